@@ -1,0 +1,38 @@
+# The everyday commands: `make play` starts the game, `make test` runs the whole suite.
+JOBS ?= $(shell nproc)
+BUILD_RELEASE := build/release
+BUILD_ASAN := build/asan
+GAME := $(BUILD_RELEASE)/jellylanes
+
+.PHONY: deps build asan play test bench format clean
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD_RELEASE)/CMakeCache.txt:
+	cmake --preset release >/dev/null
+
+$(BUILD_ASAN)/CMakeCache.txt:
+	cmake --preset asan >/dev/null
+
+build: deps $(BUILD_RELEASE)/CMakeCache.txt
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+asan: deps $(BUILD_ASAN)/CMakeCache.txt
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+play: build
+	@scripts/play.sh $(GAME)
+
+test: build asan
+	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@scripts/bench.sh $(BUILD_RELEASE)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,29 @@
+# Helpers shared by every folder of the build.
+
+# Warnings are errors on our own code only, never on the libraries we include.
+function(jl_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# jl_engine_module(<name> [DEPS <targets>...])
+# Builds every .cpp of engine/<name>/ into the static library engine_<name>.
+function(jl_engine_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(engine_${name} STATIC ${sources})
+  target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS})
+  jl_warnings(engine_${name})
+endfunction()
+
+# jl_test(<name> SOURCES_DIR <dir> DEPS <targets>...)
+# One GoogleTest executable per folder of tests/, discovered by ctest.
+function(jl_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  jl_warnings(${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2;JL_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()
