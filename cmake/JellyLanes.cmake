@@ -27,3 +27,15 @@ function(jl_test name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2;JL_ASSETS=${PROJECT_SOURCE_DIR}/assets")
 endfunction()
+
+# jl_bench(<name> SOURCES <files>... DEPS <targets>...)
+# A benchmark executable bench_<name> in <build>/bench, run by `make bench`. Each prints its figures as
+# `BENCH <name> <value> <unit>` lines.
+function(jl_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  jl_warnings(bench_${name})
+endfunction()

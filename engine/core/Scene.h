@@ -1,0 +1,188 @@
+// The scene: owns every object, runs the frame loop, the timers, the routines and deferred destruction.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Object.h"
+#include "engine/core/ObjectDesc.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// Points of the frame where engine services (input, physics, tweens, camera) do their work.
+enum class Stage {
+    Input,        // before anything else in the frame
+    PhysicsStep,  // inside each fixed step, after the every-physics-step callbacks
+    Tweens,       // after timers and routines
+    Camera,       // after the late-frame callbacks
+    FrameEnd,     // after the last destruction flush of the frame
+    Count
+};
+
+// A service owned by the scene and reached by type: scene.Service<PhysicsWorld>(). Services outlive
+// every object of the scene, so components may use them in OnDestroy.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- objects ---
+    Object& CreateObject(std::string name, Transform* parent = nullptr);
+    // Builds a template's tree at a position and rotation, optionally under a parent; awakes it at once.
+    Object& Instantiate(const ObjectDesc& desc, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent = nullptr);
+    Object& Instantiate(const ObjectDesc& desc, Transform* parent = nullptr);
+    // Adds a whole file's objects: every component is created first, then all are awoken in order of
+    // their type's creation order, then file order.
+    void Load(const std::vector<ObjectDesc>& roots);
+
+    // Destruction at the end of the current step (or after `delay` seconds of scaled time).
+    void Destroy(Object* object, float delay = 0.0f);
+    void Destroy(Component* component);
+    // Destruction now, with every callback, before returning.
+    void DestroyImmediate(Object* object);
+    // Destroys every object (the scene is unloaded); services stay.
+    void Clear();
+
+    Object* Get(Handle h) const { return objects_.Get(h); }
+    Component* GetComponent(Handle h) const { return components_.Get(h); }
+
+    Object* FindWithTag(std::string_view tag) const;
+    std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
+    // The first active object with exactly this name.
+    Object* Find(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (size_t i = 0; i < components_.Capacity(); ++i)
+            if (Component* c = components_.At(i); c != nullptr && c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    // Live objects in slot order.
+    std::vector<Object*> Objects() const;
+    size_t ObjectCount() const { return objectCount_; }
+
+    // --- the frame ---
+    // Runs one frame of `unscaledDelta` seconds in the engine's order (see Scene.cpp).
+    void Frame(float unscaledDelta);
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+
+    // Registers a service callback for a stage; called in registration order.
+    void OnStage(Stage stage, std::function<void()> fn);
+
+    // A service of type T, created (with this scene) on first use.
+    template <class T>
+    T& Service() {
+        const std::type_index key(typeid(T));
+        for (auto& s : services_)
+            if (s.type == key) return static_cast<T&>(*s.service);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        services_.push_back({key, std::move(owned)});
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        const std::type_index key(typeid(T));
+        for (auto& s : services_)
+            if (s.type == key) return static_cast<T*>(s.service.get());
+        return nullptr;
+    }
+
+    // --- timers and routines (used through Component) ---
+    void AddTimer(Component& owner, std::string name, float delay, float period, bool repeating);
+    void CancelTimers(const Component& owner, std::string_view name, bool all);
+    bool HasTimer(const Component& owner, std::string_view name) const;
+    void AddRoutine(Component& owner, Routine routine);
+
+    // FNV-1a 64 over every live object's name, active flag and world transform, in slot order.
+    uint64_t StateHash() const;
+
+    // --- used by Object and Component ---
+    void RegisterComponent(Component& c, uint32_t hooks, std::type_index type);
+    void OnActivityChanged(Object& root);
+    void OnComponentEnabledChanged(Component& c);
+    // Component hook dispatch, exposed so physics can deliver contacts.
+    bool Loading() const { return loadDepth_ > 0; }
+
+private:
+    struct TimerRec {
+        Handle owner;
+        std::string name;
+        double due;
+        float period;
+        bool repeating;
+        uint64_t seq;
+    };
+    struct RoutineRec {
+        Handle owner;
+        Routine routine;
+        double due;
+        bool realtime;
+        bool nextFrame;
+        uint64_t startedFrame;
+    };
+    struct TimedDestroy {
+        Handle object;
+        double due;
+    };
+    struct ServiceRec {
+        std::type_index type;
+        std::unique_ptr<SceneService> service;
+    };
+    struct DispatchList {
+        std::vector<Handle> items;
+        bool dirty = false;
+    };
+
+    void AwakeComponent(Component& c);
+    void FlushStarts();
+    void Dispatch(Hook hook);
+    void RunTimers();
+    void RunRoutines();
+    void RunStage(Stage s);
+    void FlushDestroyed();
+    void DestroyTree(Object& object);
+    void DestroyComponentNow(Component& c);
+    void Compact(DispatchList& list);
+    Object& Build(const ObjectDesc& desc, Transform* parent, std::vector<Component*>* created);
+    void UpdateActivity(Object& object);
+
+    SlotTable<Object> objects_;
+    SlotTable<Component> components_;
+    std::vector<std::unique_ptr<Object>> owned_;  // index = slot index
+    size_t objectCount_ = 0;
+    std::vector<Handle> pendingStart_;
+    DispatchList update_, lateUpdate_, fixedUpdate_;
+    std::vector<Handle> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<TimedDestroy> timedDestroys_;
+    std::vector<TimerRec> timers_;
+    std::vector<RoutineRec> routines_;
+    std::vector<std::function<void()>> stages_[static_cast<int>(Stage::Count)];
+    std::vector<ServiceRec> services_;
+    Time time_;
+    int loadDepth_ = 0;
+    uint64_t timerSeq_ = 0;
+    uint64_t creationSeq_ = 0;
+    bool clearing_ = false;
+};
+
+}  // namespace engine
