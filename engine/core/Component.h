@@ -1,9 +1,9 @@
 // The base of every behaviour attached to a scene object, with the lifecycle hooks the engine calls.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,7 +38,7 @@ enum Hook : uint32_t {
 
 // The other side of a collision, as the physics reports it.
 struct Collision {
-    Object* other = nullptr;      // the object that carries the other collider
+    Object* other = nullptr;       // the object that carries the other collider
     Collider* collider = nullptr;  // the other collider
 };
 

@@ -1,6 +1,7 @@
 // Generational handles: references that read as empty once what they point at is gone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -104,4 +104,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+
 }  // namespace engine

@@ -9,8 +9,8 @@
 namespace engine {
 
 struct ComponentDesc {
-    std::string type;          // the registry name ("Ring")
-    nlohmann::json props;      // handed to Component::Load
+    std::string type;      // the registry name ("Ring")
+    nlohmann::json props;  // handed to Component::Load
 };
 
 struct ObjectDesc {
@@ -18,7 +18,7 @@ struct ObjectDesc {
     std::string tag = "Untagged";
     bool active = true;
     glm::vec3 position{0.0f};
-    glm::vec3 euler{0.0f};     // degrees, engine convention
+    glm::vec3 euler{0.0f};  // degrees, engine convention
     glm::vec3 scale{1.0f};
     std::vector<ComponentDesc> components;
     std::vector<ObjectDesc> children;

@@ -17,7 +17,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -65,10 +67,16 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits a number of seconds of scaled game time.
-inline detail::WaitAwaiter WaitSeconds(float s) { return {{RoutineWait::Kind::Scaled, s}}; }
+inline detail::WaitAwaiter WaitSeconds(float s) {
+    return {{RoutineWait::Kind::Scaled, s}};
+}
 // Waits a number of seconds of unscaled time (still the engine's clock, never the wall clock).
-inline detail::WaitAwaiter WaitRealtime(float s) { return {{RoutineWait::Kind::Realtime, s}}; }
+inline detail::WaitAwaiter WaitRealtime(float s) {
+    return {{RoutineWait::Kind::Realtime, s}};
+}
 // Waits until the next frame.
-inline detail::WaitAwaiter WaitNextFrame() { return {{RoutineWait::Kind::NextFrame, 0.0f}}; }
+inline detail::WaitAwaiter WaitNextFrame() {
+    return {{RoutineWait::Kind::NextFrame, 0.0f}};
+}
 
 }  // namespace engine

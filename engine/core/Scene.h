@@ -170,9 +170,10 @@ private:
     std::vector<std::unique_ptr<Object>> owned_;  // index = slot index
     size_t objectCount_ = 0;
     std::vector<Handle> pendingStart_;
+    std::vector<Handle> startKeep_;
     DispatchList update_, lateUpdate_, fixedUpdate_;
     std::vector<Handle> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    std::vector<Handle> componentDestroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<TimerRec> timers_;
     std::vector<RoutineRec> routines_;

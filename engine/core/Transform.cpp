@@ -102,7 +102,8 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
     if (glm::dot(dir, dir) < 1e-12f) return;
     const glm::vec3 f = glm::normalize(dir);
     glm::vec3 u = up;
-    if (std::abs(glm::dot(glm::normalize(u), f)) > 0.9999f) u = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    if (std::abs(glm::dot(glm::normalize(u), f)) > 0.9999f)
+        u = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
     const glm::vec3 r = glm::normalize(glm::cross(u, f));
     const glm::vec3 u2 = glm::cross(f, r);
     SetRotation(glm::quat_cast(glm::mat3(r, u2, f)));

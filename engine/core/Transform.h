@@ -70,6 +70,7 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
 private:
+    friend class Scene;
     Object& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
