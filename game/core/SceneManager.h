@@ -1,0 +1,134 @@
+// The hub of one level's life: set-up, start, clock, win and death, coins, and the ring and tube spawner.
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/core/SceneState.h"
+
+namespace engine {
+struct ObjectDesc;
+class Material;
+class VirtualCamera;
+class RandomGenerator;
+}  // namespace engine
+namespace Managers {
+class AudioManager;
+}
+class LevelManager;
+class GUIManager;
+class AnimationManager;
+
+// The colours a new row of rings carries, in spawn order (z = -13, 0, 13).
+struct RowColors {
+    std::array<int, 3> colors{};
+    int forced = -1;  // the colour the row was built to contain
+};
+
+// The colours of a new double tube and the half whose colour the coming rows will contain.
+struct TubeColors {
+    int left = 0;
+    int right = 0;
+    int forced = 0;
+    int rowsForNextTube = 2;  // drawn first: rows to send before the tube after this one
+};
+
+class SceneManager : public engine::Component {
+public:
+    static constexpr int NumColors = 4;
+    static constexpr float RingLifetime = 20.0f;
+    static constexpr float TrackEndMargin = 8.0f;
+    static constexpr glm::vec3 PlayerStart{38.0f, 3.24f, 0.0f};
+    static constexpr glm::vec3 RowSpawn{248.0f, 14.0f, 0.0f};  // z is -13, 0, 13 by lane
+    static constexpr glm::vec3 RowEuler{-90.0f, 0.0f, 90.0f};
+    static constexpr glm::vec3 TubeSpawn{259.0f, 0.66f, 0.0f};
+
+    void Awake() override;
+    void FixedUpdate() override;
+
+    // --- the level's life ---
+    void SetupGame(int level);
+    void StartGame();
+    void RunWinStage();
+    void Die();
+    void GainCoin(const glm::vec3& pos);
+    void SpawnVfx(const std::string& vfxKey, const glm::vec3& pos, float duration, engine::Transform* parent);
+    void EndSession();
+
+    // --- the spawner and the colour rules ---
+    void TrySpawnSceneEntities();
+    void OnEnteredRing(engine::Object& ring);
+    void OnEnteredColorTube(engine::Object& tube);
+
+    SceneState state() const { return state_; }
+
+    // Read-only views of the level's state.
+    int GetNumCoins() const { return numCoins; }
+    float GetTime() const { return time; }
+    float GetTargetTime() const { return targetTime; }
+    float GetRingCd() const { return ringCd; }
+    int GetCurPlayerMaterial() const { return curPlayerMaterial; }
+    int GetNumRingsForNextTube() const { return numRingsForNextTube; }
+    int GetCurRingsForNextTube() const { return curRingsForNextTube; }
+    int GetLastForcedColorIndex() const { return lastForcedColorIndex; }
+    float GetBonusMultiplier() const { return bonusMultiplier; }
+    bool IsThereCoinVfx() const { return isThereCoinVfx; }
+    engine::Object* GetPlayer() const { return player.Get(); }
+    // Live rings and tubes of the level, and the rings of rows not yet passed, oldest first.
+    std::vector<engine::Object*> Entities() const;
+    std::vector<engine::Object*> NextRings() const;
+
+    // --- the rules as plain functions ---
+    // Seconds between spawns: shorter in the middle of the level.
+    static float SpawnCooldown(float time);
+    static float LevelLength(int realLevel) { return static_cast<float>(realLevel) * 3.0f + 30.0f; }
+    // Coins banked at the end of a level.
+    static int BankedCoins(int numCoins, float bonusMultiplier);
+    // A row of three different colours holding `forced` (the draws: 3, then 2).
+    static RowColors BuildRowColors(int forced, engine::RandomGenerator& rng);
+    // A tube of two different colours, neither of them the ball's (the draws: 1, 2, 1).
+    static TubeColors BuildTubeColors(int curPlayerMaterial, engine::RandomGenerator& rng);
+
+private:
+    void SendTube();
+    void SendRow();
+    void SetJellyColor(engine::Object& target, const engine::Material& from);
+    engine::Material* PlayerMaterial() const;
+    const std::shared_ptr<const engine::ObjectDesc>& Vfx(const std::string& key) const;
+
+    engine::Ref<LevelManager> levelManager;
+    engine::Ref<GUIManager> uiManager;
+    engine::Ref<Managers::AudioManager> audioManager;
+    engine::Ref<AnimationManager> animManager;
+    engine::Ref<engine::VirtualCamera> vcam;
+
+    float playerDefaultScale = 7.5f;
+    float playerScaleUpMultiplier = 1.0f;
+    // The effect registry, in the order it was filled (the warm-up walks it in that order).
+    std::vector<std::pair<std::string, std::shared_ptr<const engine::ObjectDesc>>> vfxs;
+    std::shared_ptr<const engine::ObjectDesc> ringTemplate;
+    std::shared_ptr<const engine::ObjectDesc> colorTubeDoubleTemplate;
+    std::array<std::shared_ptr<const engine::Material>, NumColors> jellyMaterials;
+    std::array<std::shared_ptr<const engine::Material>, NumColors> entityJellyMaterials;
+    engine::ObjectRef player;
+    std::vector<engine::ObjectRef> entities;
+    std::vector<engine::ObjectRef> nextRings;
+
+    SceneState state_ = SceneState::MainMenu;
+    bool isThereCoinVfx = false;
+    int numCoins = 0;
+    float bonusMultiplier = 1.0f;
+    float time = 0.0f;
+    float targetTime = 0.0f;
+    float ringCd = 5.0f;
+    int curPlayerMaterial = 0;
+    int numRingsForNextTube = 2;
+    int curRingsForNextTube = 0;
+    int lastForcedColorIndex = -1;
+};
