@@ -10,13 +10,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/core/ColorRules.h"
 #include "game/core/SceneState.h"
+#include "game/core/SessionEvent.h"
 
 namespace engine {
 struct ObjectDesc;
 class Material;
 class VirtualCamera;
-class RandomGenerator;
 }  // namespace engine
 namespace Managers {
 class AudioManager;
@@ -25,23 +26,9 @@ class LevelManager;
 class GUIManager;
 class AnimationManager;
 
-// The colours a new row of rings carries, in spawn order (z = -13, 0, 13).
-struct RowColors {
-    std::array<int, 3> colors{};
-    int forced = -1;  // the colour the row was built to contain
-};
-
-// The colours of a new double tube and the half whose colour the coming rows will contain.
-struct TubeColors {
-    int left = 0;
-    int right = 0;
-    int forced = 0;
-    int rowsForNextTube = 2;  // drawn first: rows to send before the tube after this one
-};
-
 class SceneManager : public engine::Component {
 public:
-    static constexpr int NumColors = 4;
+    static constexpr int NumColors = NumJellyColors;
     static constexpr float RingLifetime = 20.0f;
     static constexpr float TrackEndMargin = 8.0f;
     static constexpr glm::vec3 PlayerStart{38.0f, 3.24f, 0.0f};
@@ -68,6 +55,9 @@ public:
 
     SceneState state() const { return state_; }
 
+    // Hears every state change, spawn and ring or tube entered (traces, bots); one listener at a time.
+    void SetListener(SessionListener listener) { listener_ = std::move(listener); }
+
     // Read-only views of the level's state.
     int GetNumCoins() const { return numCoins; }
     float GetTime() const { return time; }
@@ -84,18 +74,15 @@ public:
     std::vector<engine::Object*> Entities() const;
     std::vector<engine::Object*> NextRings() const;
 
-    // --- the rules as plain functions ---
-    // Seconds between spawns: shorter in the middle of the level.
-    static float SpawnCooldown(float time);
     static float LevelLength(int realLevel) { return static_cast<float>(realLevel) * 3.0f + 30.0f; }
-    // Coins banked at the end of a level.
+    // Coins banked at the end of a level: the level's coins times its multiplier (at least 1).
     static int BankedCoins(int numCoins, float bonusMultiplier);
-    // A row of three different colours holding `forced` (the draws: 3, then 2).
-    static RowColors BuildRowColors(int forced, engine::RandomGenerator& rng);
-    // A tube of two different colours, neither of them the ball's (the draws: 1, 2, 1).
-    static TubeColors BuildTubeColors(int curPlayerMaterial, engine::RandomGenerator& rng);
 
 private:
+    void SetState(SceneState s);
+    void Report(const SessionEvent& e) const {
+        if (listener_) listener_(e);
+    }
     void SendTube();
     void SendRow();
     void SetJellyColor(engine::Object& target, const engine::Material& from);
@@ -131,4 +118,5 @@ private:
     int numRingsForNextTube = 2;
     int curRingsForNextTube = 0;
     int lastForcedColorIndex = -1;
+    SessionListener listener_;
 };
