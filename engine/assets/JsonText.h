@@ -1,0 +1,42 @@
+// Reading JSON resource files with errors that point at the file, line and column of the fault.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+// One JSON file being read: its name for messages and its text for positions.
+class JsonText {
+public:
+    // Parses the text; a syntax error throws ResourceParseError at the line and column where it went wrong.
+    JsonText(std::string file, std::string bytes);
+
+    const nlohmann::json& Root() const { return root_; }
+    const std::string& File() const { return file_; }
+
+    // Throws ResourceParseError at the place of the value `where` points to.
+    [[noreturn]] void Fail(const nlohmann::json::json_pointer& where, const std::string& what) const;
+
+    // Typed reads of a value, failing with the value's position when it has the wrong shape.
+    std::string String(const nlohmann::json& v, const nlohmann::json::json_pointer& where) const;
+    bool Bool(const nlohmann::json& v, const nlohmann::json::json_pointer& where) const;
+    float Number(const nlohmann::json& v, const nlohmann::json::json_pointer& where) const;
+    // An array of `count` numbers.
+    void Numbers(const nlohmann::json& v, const nlohmann::json::json_pointer& where, float* out,
+                 size_t count) const;
+
+private:
+    std::string file_;
+    std::string bytes_;
+    nlohmann::json root_;
+};
+
+// The byte offset where the value at `where` begins in a valid JSON text (the closest enclosing value
+// when it is absent).
+size_t LocateJsonPointer(const std::string& text, const nlohmann::json::json_pointer& where);
+// 1-based line and column of a byte offset.
+void LineColumnOf(const std::string& text, size_t offset, int* line, int* column);
+
+}  // namespace engine
