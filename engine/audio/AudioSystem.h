@@ -70,23 +70,22 @@ public:
     VoiceId Start(Handle owner, std::shared_ptr<const AudioClip> clip, const VoiceParams& params);
     bool IsPlaying(VoiceId voice) const;
     void Stop(VoiceId voice);
-    void SetGain(VoiceId voice, float gain);
     void SetPitch(VoiceId voice, float pitch);
     void SetLoop(VoiceId voice, bool loop);
-    // Every voice of `owner` other than `except` (one-shots): gain = volume × the voice's own scale.
-    void SetOwnerVolume(Handle owner, float volume, VoiceId except);
+    // Every voice of `owner` takes the new volume (times its own scale).
+    void SetOwnerVolume(Handle owner, float volume);
     bool OwnerPlaying(Handle owner) const;
     void StopOwner(Handle owner);
     // Sounds still playing, over all owners.
     int ActiveVoices() const;
-
-    // The voice's own scale, kept for volume changes of its owner.
-    void SetVoiceScale(VoiceId voice, float scale);
+    // The most sounds that play at once; starting another one ends the oldest one-shot.
+    static constexpr int kMaxVoices = 128;
 
 private:
     struct Impl;
-    void EnsureDevice();
+    Impl& Mixer();  // opens the mixer on first use and makes its context current
     void OnFrameEnd();
+    void Deliver(std::span<const float> samples);
 
     Scene& scene_;
     AudioFormat format_;

@@ -12,9 +12,11 @@ struct VoiceId {
     bool operator==(const VoiceId&) const = default;
 };
 
-// What a voice needs to start: its clip's volume and pitch are applied by the mixer.
+// How a voice starts. Its level is volume × scale: the volume follows its source, the scale is its own
+// (the volume scale of a one-shot).
 struct VoiceParams {
-    float gain = 1.0f;
+    float volume = 1.0f;
+    float scale = 1.0f;
     float pitch = 1.0f;
     bool loop = false;
 };
