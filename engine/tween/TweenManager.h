@@ -1,0 +1,167 @@
+// The scene's pool of tweens: it owns every tween record, advances them in creation order at the frame's
+// tween stage, and finds them by id or target.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/InplaceFunction.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenTarget.h"
+
+namespace engine {
+
+class TweenManager : public SceneService {
+public:
+    // What a record writes to.
+    enum class Kind : uint8_t {
+        Value,  // get / set through callables (floats, vectors, colours, counters)
+        Alpha,  // the fourth channel of a colour through get / set, the others left as they are
+        Move,   // world position
+        MoveX,
+        MoveY,
+        MoveZ,
+        LocalMove,
+        LocalMoveX,
+        LocalMoveY,
+        LocalMoveZ,
+        Scale,        // local scale
+        Rotate,       // world rotation
+        LocalRotate,  // local rotation
+        Interval,     // time only
+        Sequence,
+    };
+
+    using ValueGetter = InplaceFunction<glm::vec4(), 64>;
+    using ValueSetter = InplaceFunction<void(const glm::vec4&), 64>;
+
+    explicit TweenManager(Scene& scene);
+    ~TweenManager() override;
+
+    Scene& GetScene() const { return scene_; }
+
+    // Grows the pool so that `count` tweens can exist at once without allocating.
+    void Reserve(size_t count);
+    // Advances every running tween by the frame's time; the scene calls it at its tween stage.
+    void Update(float scaledDelta, float unscaledDelta);
+
+    // --- creation (used by the functions of Tweens.h) ---
+    Tween CreateValue(TweenTarget target, ValueGetter get, ValueSetter set, const glm::vec4& to,
+                      float duration, Kind kind = Kind::Value);
+    Tween CreateTransform(Kind kind, Transform& transform, const glm::vec4& to, float duration,
+                          RotateMode mode = RotateMode::Fast);
+    Tween CreateInterval(float duration);
+    engine::Sequence CreateSequence();
+
+    // --- control by id or target ---
+    enum class Action : uint8_t { Kill, KillComplete, Complete, Rewind, Restart };
+    int Apply(std::string_view id, Action action);
+    int Apply(const TweenTarget& target, Action action);
+    int ApplyAll(Action action);
+    bool Has(std::string_view id) const;
+    bool Has(const TweenTarget& target) const;
+    int ActiveCount() const { return activeCount_; }
+    // Slots in the pool, free or not.
+    size_t PoolSize() const { return blocks_.size() * kBlockSize; }
+
+    // --- used by the handles ---
+    struct Record;
+    Record* Find(const TweenHandle& h);
+    const Record* Find(const TweenHandle& h) const;
+    void Act(const TweenHandle& h, Action action);
+    void SetPaused(const TweenHandle& h, bool paused);
+    void SetFrom(const TweenHandle& h, bool useValue, const glm::vec4& value);
+    // Sequence building; false when either handle is stale or the tween cannot be placed.
+    bool Place(const TweenHandle& sequence, const TweenHandle& tween, int mode, float atTime);
+    void PlaceCallback(const TweenHandle& sequence, float atTime, TweenTarget owner, TweenCallback fn);
+    void ShiftSequence(const TweenHandle& sequence, float seconds);
+    void ExtendSequence(const TweenHandle& sequence, float seconds);
+
+    struct Callback {
+        TweenTarget owner;
+        TweenCallback fn;
+    };
+    struct SeqCallback {
+        float time = 0.0f;
+        TweenTarget owner;
+        TweenCallback fn;
+    };
+    struct SeqItem {
+        float start = 0.0f;
+        uint32_t index = 0;
+        uint32_t generation = 0;
+    };
+
+    // One tween (or sequence). Records sit in fixed blocks that never move, so a record stays put while
+    // callbacks create further tweens.
+    struct Record {
+        uint32_t generation = 1;
+        Kind kind = Kind::Value;
+        Ease ease = kDefaultEase;
+        LoopType loopType = LoopType::Restart;
+        RotateMode rotateMode = RotateMode::Fast;
+        bool live = false;  // created and not yet ended
+        bool paused = false;
+        bool started = false;  // start values read
+        bool relative = false;
+        bool unscaled = false;
+        bool nested = false;  // driven by a sequence, not by the frame walk
+        bool delayDone = false;
+        bool ending = false;  // its completion callbacks are running
+        int loops = 1;        // -1: for ever
+        int completedLoops = 0;
+        float duration = 0.0f;
+        float delay = 0.0f;
+        float delayElapsed = 0.0f;
+        double passTime = 0.0;  // seconds into the current pass
+        glm::vec4 from{0.0f};
+        glm::vec4 to{0.0f};   // the end value as given (before relative)
+        glm::vec4 end{0.0f};  // the end value in use
+        TweenTarget target;
+        uint32_t parent = kNoParent;  // the sequence driving it
+        ValueGetter get;
+        ValueSetter set;
+        Callback onUpdate, onStep, onComplete;
+        std::string id;
+        // Sequences only.
+        std::vector<SeqItem> items;
+        std::vector<SeqCallback> callbacks;
+        float lastStart = 0.0f;  // where the last appended or joined tween starts
+        float seqTime = 0.0f;    // the sequence's own timeline position (in its current pass)
+    };
+    static constexpr uint32_t kNoParent = 0xffffffffu;
+    static constexpr size_t kBlockSize = 256;
+
+private:
+    Record& At(uint32_t index) const { return blocks_[index / kBlockSize][index % kBlockSize]; }
+    uint32_t Allocate();
+    void Release(Record& r, uint32_t index);
+    void Start(Record& r);
+    void ApplyValue(Record& r, float eased);
+    void ApplyAtPass(Record& r, double passTime, int passIndex);
+    bool Advance(uint32_t index, double dt);
+    void GoTo(uint32_t index, double localTime, bool forward);
+    void Finish(uint32_t index, bool runCallbacks);
+    void End(uint32_t index);
+    void RewindRecord(uint32_t index, bool play);
+    void CompleteRecord(uint32_t index);
+    void RunCallback(const Callback& c);
+    double FullDuration(const Record& r) const;
+    void Compact();
+
+    Scene& scene_;
+    std::vector<std::unique_ptr<Record[]>> blocks_;
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> order_;  // running top-level and nested records, in creation order
+    int activeCount_ = 0;
+    bool ended_ = false;  // some record ended since the last compaction
+    int walking_ = 0;
+};
+
+}  // namespace engine
