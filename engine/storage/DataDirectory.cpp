@@ -1,0 +1,66 @@
+#include "engine/storage/DataDirectory.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+struct Settings {
+    std::string appName;
+    std::filesystem::path explicitDir;
+};
+Settings& State() {
+    static Settings s;
+    return s;
+}
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::string(v) : std::string();
+}
+}  // namespace
+
+void SetApplicationName(std::string name) {
+    State().appName = std::move(name);
+}
+
+const std::string& ApplicationName() {
+    std::string& name = State().appName;
+    if (name.empty()) name = program_invocation_short_name;
+    return name;
+}
+
+void SetDataDirectory(std::filesystem::path dir) {
+    State().explicitDir = std::move(dir);
+}
+
+std::filesystem::path DataDirectory() {
+    if (!State().explicitDir.empty()) return State().explicitDir;
+    if (std::string dir = Env("JL_DATA_DIR"); !dir.empty()) return dir;
+    // XDG folders must be absolute; a relative one is ignored.
+    if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
+        return std::filesystem::path(xdg) / ApplicationName();
+    const std::string home = Env("HOME");
+    const std::filesystem::path base =
+        home.empty() ? std::filesystem::current_path() : std::filesystem::path(home);
+    return base / ".local/share" / ApplicationName();
+}
+
+bool CreatePrivateDirectories(const std::filesystem::path& dir) {
+    std::filesystem::path built;
+    for (const auto& part : dir) {
+        built /= part;
+        if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// Where a program keeps its per-user data: the store, the analytics log.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+// The folder name under the user's data folder; the program's own file name unless the app sets it.
+void SetApplicationName(std::string name);
+const std::string& ApplicationName();
+
+// An explicit folder (the app's --data-dir); an empty path goes back to the default.
+void SetDataDirectory(std::filesystem::path dir);
+// The explicit folder, else env JL_DATA_DIR, else $XDG_DATA_HOME/<name>, else ~/.local/share/<name>.
+std::filesystem::path DataDirectory();
+
+// Creates the folder and any missing parents, readable by the user only; false with errno set on failure.
+bool CreatePrivateDirectories(const std::filesystem::path& dir);
+
+}  // namespace engine

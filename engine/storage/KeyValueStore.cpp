@@ -1,0 +1,207 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "engine/storage/DataDirectory.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Anything larger is not a store of ours.
+constexpr off_t kMaxFileSize = 64 << 20;
+
+std::string ErrnoText(const std::string& what, const fs::path& path) {
+    return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+std::optional<StoreGeneration> ReadGeneration(const fs::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    std::string bytes;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    close(fd);
+    return DecodeStore(bytes);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SyncDirectory(const fs::path& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+KeyValueStore KeyValueStore::Open(const fs::path& dir) {
+    KeyValueStore store(dir);
+    if (!CreatePrivateDirectories(dir)) {
+        store.lastError_ = ErrnoText("cannot create the store folder", dir);
+        std::fprintf(stderr, "warning: %s; progress is kept in memory only\n", store.lastError_.c_str());
+        return store;
+    }
+    // A temp file left by a save that was cut short is never part of the state.
+    unlink((dir / kTempFileName).c_str());
+
+    std::optional<StoreGeneration> current = ReadGeneration(dir / kFileName);
+    std::optional<StoreGeneration> previous = ReadGeneration(dir / kPreviousFileName);
+    store.currentFileGood_ = current.has_value();
+    if (current && (!previous || current->generation >= previous->generation)) {
+        store.state_ = std::move(*current);
+        store.source_ = Source::Current;
+    } else if (previous) {
+        store.state_ = std::move(*previous);
+        store.source_ = Source::Previous;
+        // The current file is older than the previous one: keep the previous as it is on the next save.
+        store.currentFileGood_ = false;
+    }
+    return store;
+}
+
+int KeyValueStore::GetInt(std::string_view key, int def) const {
+    auto it = state_.entries.find(key);
+    if (it == state_.entries.end()) return def;
+    const int32_t* v = std::get_if<int32_t>(&it->second);
+    return v != nullptr ? *v : def;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string def) const {
+    auto it = state_.entries.find(key);
+    if (it == state_.entries.end()) return def;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v != nullptr ? *v : def;
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return state_.entries.find(key) != state_.entries.end();
+}
+
+void KeyValueStore::SetInt(std::string_view key, int value) {
+    state_.entries.insert_or_assign(std::string(key), StoreValue(static_cast<int32_t>(value)));
+    Save();
+}
+
+void KeyValueStore::SetString(std::string_view key, std::string value) {
+    state_.entries.insert_or_assign(std::string(key), StoreValue(std::move(value)));
+    Save();
+}
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+    auto it = state_.entries.find(key);
+    if (it == state_.entries.end()) return;
+    state_.entries.erase(it);
+    Save();
+}
+
+void KeyValueStore::DeleteAll() {
+    state_.entries.clear();
+    Save();
+}
+
+void KeyValueStore::Save() {
+    ++state_.generation;
+    std::string error;
+    if (WriteGeneration(EncodeStore(state_), &error)) {
+        lastError_.clear();
+        return;
+    }
+    if (error != lastError_) std::fprintf(stderr, "warning: could not save progress: %s\n", error.c_str());
+    lastError_ = std::move(error);
+}
+
+bool KeyValueStore::WriteGeneration(const std::string& bytes, std::string* error) {
+    if (!CreatePrivateDirectories(dir_)) {
+        *error = ErrnoText("cannot create the store folder", dir_);
+        return false;
+    }
+    const fs::path temp = dir_ / kTempFileName;
+    const fs::path current = dir_ / kFileName;
+    const fs::path previous = dir_ / kPreviousFileName;
+
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = ErrnoText("cannot create", temp);
+        return false;
+    }
+    // A leftover temp file may have been created with other rights.
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (!ok) *error = ErrnoText("cannot write", temp);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        *error = ErrnoText("cannot write", temp);
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // The good current generation becomes the previous one; a damaged or stale one is simply replaced.
+    if (currentFileGood_ && rename(current.c_str(), previous.c_str()) != 0 && errno != ENOENT) {
+        *error = ErrnoText("cannot keep the previous generation as", previous);
+        unlink(temp.c_str());
+        return false;
+    }
+    if (rename(temp.c_str(), current.c_str()) != 0) {
+        *error = ErrnoText("cannot replace", current);
+        unlink(temp.c_str());
+        // The previous generation now holds the last good state; the current file is gone.
+        currentFileGood_ = false;
+        return false;
+    }
+    currentFileGood_ = true;
+    if (!SyncDirectory(dir_)) {
+        *error = ErrnoText("cannot sync the folder", dir_);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::unique_ptr<KeyValueStore>& DefaultSlot() {
+    static std::unique_ptr<KeyValueStore> store;
+    return store;
+}
+}  // namespace
+
+KeyValueStore& DefaultStore() {
+    auto& slot = DefaultSlot();
+    if (!slot) slot = std::make_unique<KeyValueStore>(KeyValueStore::Open(DataDirectory()));
+    return *slot;
+}
+
+void ResetDefaultStore() {
+    DefaultSlot().reset();
+}
+
+}  // namespace engine

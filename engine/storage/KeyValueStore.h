@@ -1,0 +1,71 @@
+// The persistent key-value store: string keys holding 32-bit integers or texts, every write durable at once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/storage/StoreFile.h"
+
+namespace engine {
+
+// Kept in a folder as two generations: "store.kv" (the current one) and "store.kv.prev" (the one before),
+// each checksummed. A write goes to a temp file, is synced, moves the current file aside as the previous
+// generation and takes its place, then the folder is synced; so a crash at any point leaves either the
+// old or the new state readable. A damaged current file falls back to the previous one, and a damaged
+// previous generation is never put in place of a good one. Files are readable by the user only.
+//
+// The store never fails visibly: when the disk refuses a write, the value is kept in memory, the failure
+// is reported on stderr and in LastError(), and the next write tries again with the whole state.
+class KeyValueStore {
+public:
+    // Where the values of an open store came from.
+    enum class Source { Current, Previous, Defaults };
+
+    // Opens the store kept in `dir`, creating the folder if needed.
+    static KeyValueStore Open(const std::filesystem::path& dir);
+
+    KeyValueStore(KeyValueStore&&) noexcept = default;
+    KeyValueStore& operator=(KeyValueStore&&) noexcept = default;
+
+    // The stored value, or `def` when the key is absent or holds the other kind of value.
+    int GetInt(std::string_view key, int def = 0) const;
+    std::string GetString(std::string_view key, std::string def = {}) const;
+    bool HasKey(std::string_view key) const;
+
+    void SetInt(std::string_view key, int value);
+    void SetString(std::string_view key, std::string value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    const std::filesystem::path& Directory() const { return dir_; }
+    Source LoadedFrom() const { return source_; }
+    // False after a write that did not reach the disk, until one does.
+    bool Healthy() const { return lastError_.empty(); }
+    const std::string& LastError() const { return lastError_; }
+
+    static constexpr const char* kFileName = "store.kv";
+    static constexpr const char* kPreviousFileName = "store.kv.prev";
+    static constexpr const char* kTempFileName = "store.kv.tmp";
+
+private:
+    explicit KeyValueStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    void Save();
+    bool WriteGeneration(const std::string& bytes, std::string* error);
+
+    std::filesystem::path dir_;
+    StoreGeneration state_;
+    Source source_ = Source::Defaults;
+    // Whether the current file on disk holds a good generation, so it may become the previous one.
+    bool currentFileGood_ = false;
+    std::string lastError_;
+};
+
+// The process's own store, opened in DataDirectory() on first use.
+KeyValueStore& DefaultStore();
+// Closes the process's store; the next DefaultStore() opens it again from disk, as a new run would.
+void ResetDefaultStore();
+
+}  // namespace engine

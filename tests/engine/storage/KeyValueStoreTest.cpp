@@ -1,0 +1,221 @@
+// The persistent store: values across runs, the fall-backs for damaged files, rights, the data folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/KeyValueStore.h"
+#include "tests/engine/TempDir.h"
+
+namespace {
+
+using engine::KeyValueStore;
+
+TEST(KeyValueStoreTest, ValuesSurviveANewRunWithTheirKinds) {
+    testutil::TempDir dir;
+    {
+        KeyValueStore store = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(store.LoadedFrom(), KeyValueStore::Source::Defaults);
+        store.SetInt("coin", -250);
+        store.SetInt("max", INT_MAX);
+        store.SetInt("min", INT_MIN);
+        store.SetString("player_name", std::string("Zo\0\xff\n", 5));
+        store.SetString("empty", "");
+        store.SetInt("gone", 1);
+        store.DeleteKey("gone");
+        store.SetString("kind", "text");
+        store.SetInt("kind", 3);  // a key holds one value of one kind
+        EXPECT_TRUE(store.Healthy()) << store.LastError();
+    }
+    KeyValueStore store = KeyValueStore::Open(dir.Path());
+    EXPECT_EQ(store.LoadedFrom(), KeyValueStore::Source::Current);
+    EXPECT_EQ(store.GetInt("coin", 0), -250);
+    EXPECT_EQ(store.GetInt("max", 0), INT_MAX);
+    EXPECT_EQ(store.GetInt("min", 0), INT_MIN);
+    EXPECT_EQ(store.GetString("player_name"), std::string("Zo\0\xff\n", 5));
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "default"), "");
+    EXPECT_FALSE(store.HasKey("gone"));
+    EXPECT_EQ(store.GetInt("gone", 7), 7);
+    EXPECT_EQ(store.GetInt("kind", 0), 3);
+    // The other kind reads as absent.
+    EXPECT_EQ(store.GetString("kind", "none"), "none");
+    EXPECT_EQ(store.GetInt("player_name", 9), 9);
+
+    store.DeleteAll();
+    EXPECT_FALSE(KeyValueStore::Open(dir.Path()).HasKey("coin"));
+}
+
+TEST(KeyValueStoreTest, FilesAndTheFolderItMakesAreTheUsersOnly) {
+    testutil::TempDir dir;
+    const auto folder = dir / "data/game";
+    KeyValueStore store = KeyValueStore::Open(folder);
+    store.SetInt("a", 1);
+    store.SetInt("a", 2);
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder / KeyValueStore::kFileName), 0600u);
+    EXPECT_EQ(mode(folder / KeyValueStore::kPreviousFileName), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(folder / KeyValueStore::kTempFileName));
+}
+
+struct Damage {
+    const char* what;
+    void (*apply)(const std::filesystem::path& file);
+};
+
+void Rewrite(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const Damage kDamages[] = {
+    {"truncated", [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) - 3); }},
+    {"cut to the header", [](const auto& f) { std::filesystem::resize_file(f, 10); }},
+    {"empty", [](const auto& f) { Rewrite(f, ""); }},
+    {"garbage", [](const auto& f) { Rewrite(f, "this is not a store at all, just some text\n"); }},
+    {"bad checksum",
+     [](const auto& f) {
+         std::string b = Contents(f);
+         b[b.size() / 2] ^= 0x01;
+         Rewrite(f, b);
+     }},
+    {"longer than it says", [](const auto& f) { Rewrite(f, Contents(f) + "x"); }},
+    {"missing", [](const auto& f) { std::filesystem::remove(f); }},
+};
+
+TEST(KeyValueStoreTest, ADamagedCurrentFileFallsBackToThePreviousGeneration) {
+    for (const Damage& d : kDamages) {
+        SCOPED_TRACE(d.what);
+        testutil::TempDir dir;
+        const auto current = dir / KeyValueStore::kFileName;
+        {
+            KeyValueStore store = KeyValueStore::Open(dir.Path());
+            store.SetInt("coin", 1);
+            store.SetInt("coin", 2);
+        }
+        d.apply(current);
+        {
+            KeyValueStore store = KeyValueStore::Open(dir.Path());
+            EXPECT_EQ(store.LoadedFrom(), KeyValueStore::Source::Previous);
+            EXPECT_EQ(store.GetInt("coin", 0), 1);
+            store.SetInt("level", 5);
+            EXPECT_TRUE(store.Healthy()) << store.LastError();
+        }
+        {
+            KeyValueStore store = KeyValueStore::Open(dir.Path());
+            EXPECT_EQ(store.GetInt("coin", 0), 1);
+            EXPECT_EQ(store.GetInt("level", 0), 5);
+        }
+        // The good previous generation was kept, not replaced by the damaged file.
+        std::filesystem::remove(current);
+        KeyValueStore store = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(store.LoadedFrom(), KeyValueStore::Source::Previous);
+        EXPECT_EQ(store.GetInt("coin", 0), 1);
+        EXPECT_FALSE(store.HasKey("level"));
+    }
+}
+
+TEST(KeyValueStoreTest, BothGenerationsDamagedGiveDefaultsAndWritesWorkAgain) {
+    testutil::TempDir dir;
+    {
+        KeyValueStore store = KeyValueStore::Open(dir.Path());
+        store.SetInt("coin", 1);
+        store.SetInt("coin", 2);
+    }
+    Rewrite(dir / KeyValueStore::kFileName, "garbage");
+    std::filesystem::resize_file(dir / KeyValueStore::kPreviousFileName, 5);
+    {
+        KeyValueStore store = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(store.LoadedFrom(), KeyValueStore::Source::Defaults);
+        EXPECT_EQ(store.GetInt("level", 1), 1);
+        store.SetInt("level", 2);
+        store.SetInt("level", 3);
+    }
+    EXPECT_EQ(KeyValueStore::Open(dir.Path()).GetInt("level", 1), 3);
+}
+
+TEST(KeyValueStoreTest, AFolderThatCannotBeMadeKeepsValuesInMemory) {
+    testutil::TempDir dir;
+    dir.Write("file", "x");
+    KeyValueStore store = KeyValueStore::Open(dir / "file/sub");
+    EXPECT_FALSE(store.Healthy());
+    store.SetInt("coin", 4);
+    EXPECT_EQ(store.GetInt("coin", 0), 4);
+    EXPECT_FALSE(store.Healthy());
+    EXPECT_NE(store.LastError().find("file/sub"), std::string::npos) << store.LastError();
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        had_ = std::getenv(name) != nullptr;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(DataDirectoryTest, TheFlagThenTheVariableThenTheUsersDataFolder) {
+    struct Case {
+        const char* flag;
+        const char* env;
+        const char* xdg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/flag", "/env", "/xdg", "/flag"},
+        {nullptr, "/env", "/xdg", "/env"},
+        {nullptr, nullptr, "/xdg", "/xdg/game"},
+        {nullptr, nullptr, "relative/xdg", "/home/me/.local/share/game"},
+        {nullptr, nullptr, nullptr, "/home/me/.local/share/game"},
+    };
+    engine::SetApplicationName("game");
+    ScopedEnv home("HOME", "/home/me");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ScopedEnv env("JL_DATA_DIR", c.env);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        engine::SetDataDirectory(c.flag != nullptr ? c.flag : "");
+        EXPECT_EQ(engine::DataDirectory(), std::filesystem::path(c.expected));
+    }
+    engine::SetDataDirectory("");
+}
+
+TEST(DataDirectoryTest, TheDefaultStoreReopensFromDiskAsANewRun) {
+    testutil::TempDir dir;
+    engine::SetDataDirectory(dir.Path());
+    engine::ResetDefaultStore();
+    engine::DefaultStore().SetInt("launch_count", 1);
+    engine::ResetDefaultStore();
+    EXPECT_EQ(engine::DefaultStore().Directory(), dir.Path());
+    EXPECT_EQ(engine::DefaultStore().GetInt("launch_count", 0), 1);
+    engine::ResetDefaultStore();
+    engine::SetDataDirectory("");
+}
+
+}  // namespace
