@@ -284,7 +284,7 @@ Image Infinity() {
         for (size_t i = 1; i < line.size(); ++i) d = std::min(d, Segment(p, line[i - 1], line[i], 7.0f));
         return d;
     };
-    img.Fill(stroke, Hex(0xFFFFFF, 0.85f));
+    img.Fill(stroke, Hex(0xFFFFFF, 0.4f));
     return img;
 }
 
