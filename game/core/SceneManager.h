@@ -31,6 +31,7 @@ public:
     static constexpr int NumColors = NumJellyColors;
     static constexpr float RingLifetime = 20.0f;
     static constexpr float TrackEndMargin = 8.0f;
+    static constexpr float MaxPlayerScale = 12.0f;
     static constexpr glm::vec3 PlayerStart{38.0f, 3.24f, 0.0f};
     static constexpr glm::vec3 RowSpawn{248.0f, 14.0f, 0.0f};  // z is -13, 0, 13 by lane
     static constexpr glm::vec3 RowEuler{-90.0f, 0.0f, 90.0f};
@@ -85,7 +86,9 @@ private:
     }
     void SendTube();
     void SendRow();
-    void SetJellyColor(engine::Object& target, const engine::Material& from);
+    // Copies the two jelly colour properties onto a material, or onto an object's own renderer material.
+    static void SetJellyColor(engine::Material& target, const engine::Material& from);
+    static void SetJellyColor(engine::Object& target, const engine::Material& from);
     engine::Material* PlayerMaterial() const;
     const std::shared_ptr<const engine::ObjectDesc>& Vfx(const std::string& key) const;
 

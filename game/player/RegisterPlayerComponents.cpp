@@ -1,0 +1,15 @@
+#include "game/player/RegisterPlayerComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/player/BallController.h"
+#include "game/player/CharCollecter.h"
+#include "game/player/CharMovement.h"
+#include "game/player/SplatMover.h"
+
+void RegisterPlayerComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<CharMovement>("CharMovement");
+    ComponentRegistry::Register<CharCollecter>("CharCollecter");
+    ComponentRegistry::Register<BallController>("BallController");
+    ComponentRegistry::Register<SplatMover>("SplatMover");
+}

@@ -1,0 +1,4 @@
+// Registers the player's components (game/player) with the component registry.
+#pragma once
+
+void RegisterPlayerComponents();
