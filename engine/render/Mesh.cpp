@@ -1,0 +1,268 @@
+#include "engine/render/Mesh.h"
+
+#include <atomic>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <string>
+
+#include "engine/render/GL.h"
+
+namespace engine {
+
+namespace {
+uint64_t NextVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+}
+}  // namespace
+
+GpuMesh::~GpuMesh() {
+    Release();
+}
+
+void GpuMesh::Release() {
+    if (vao != 0 && generation == LiveGlGeneration()) {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+    }
+    vao = vbo = ebo = 0;
+    uploadedVersion = 0;
+    vertexCapacity = indexCapacity = 0;
+}
+
+void Mesh::MarkChanged() {
+    version_ = NextVersion();
+}
+
+glm::vec3 Mesh::BoundsMin() const {
+    if (vertices.empty()) return glm::vec3(0.0f);
+    glm::vec3 m = vertices[0].position;
+    for (const Vertex& v : vertices) m = glm::min(m, v.position);
+    return m;
+}
+
+glm::vec3 Mesh::BoundsMax() const {
+    if (vertices.empty()) return glm::vec3(0.0f);
+    glm::vec3 m = vertices[0].position;
+    for (const Vertex& v : vertices) m = glm::max(m, v.position);
+    return m;
+}
+
+void Mesh::RecalculateNormals() {
+    for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        Vertex& a = vertices[indices[i]];
+        Vertex& b = vertices[indices[i + 1]];
+        Vertex& c = vertices[indices[i + 2]];
+        const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+        a.normal += n;
+        b.normal += n;
+        c.normal += n;
+    }
+    for (Vertex& v : vertices) {
+        const float len = glm::length(v.normal);
+        v.normal = len > 1e-12f ? v.normal / len : glm::vec3(0, 1, 0);
+    }
+    MarkChanged();
+}
+
+uint32_t Mesh::Bind() const {
+    if (version_ == 0) const_cast<Mesh*>(this)->MarkChanged();
+    GpuMesh& g = gpu_;
+    if (g.vao != 0 && g.generation != LiveGlGeneration()) {
+        g.vao = g.vbo = g.ebo = 0;  // made in a context that is gone: its names died with it
+        g.uploadedVersion = 0;
+        g.vertexCapacity = g.indexCapacity = 0;
+    }
+    if (g.vao == 0) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        g.generation = LiveGlGeneration();
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    } else {
+        glBindVertexArray(g.vao);
+    }
+    if (g.uploadedVersion != version_) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        const auto vbytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex));
+        if (vertices.size() > g.vertexCapacity) {
+            glBufferData(GL_ARRAY_BUFFER, vbytes, vertices.data(), GL_DYNAMIC_DRAW);
+            g.vertexCapacity = vertices.size();
+        } else if (vbytes > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, vertices.data());
+        }
+        const auto ibytes = static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t));
+        if (indices.size() > g.indexCapacity) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, ibytes, indices.data(), GL_DYNAMIC_DRAW);
+            g.indexCapacity = indices.size();
+        } else if (ibytes > 0) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, indices.data());
+        }
+        g.uploadedVersion = version_;
+    }
+    return g.vao;
+}
+
+// ---------------------------------------------------------------- primitives
+
+namespace {
+constexpr float kPi = glm::pi<float>();
+
+void AddQuadIndices(Mesh& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    // a-b-c-d counter-clockwise seen from the front
+    m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+}
+
+// A surface of revolution about y: `profile` gives (radius, height, normal in the radial plane) per step.
+struct ProfilePoint {
+    float radius, y;
+    glm::vec2 normal;  // (radial, y)
+    float v;
+};
+void Revolve(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
+    const auto base = static_cast<uint32_t>(m.vertices.size());
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const float ca = std::cos(a), sa = std::sin(a);
+        for (const ProfilePoint& p : profile) {
+            Vertex v;
+            v.position = {p.radius * ca, p.y, p.radius * sa};
+            v.normal = glm::normalize(glm::vec3(p.normal.x * ca, p.normal.y, p.normal.x * sa) +
+                                      glm::vec3(0, 1e-9f, 0));
+            v.uv = {static_cast<float>(s) / static_cast<float>(segments), p.v};
+            m.vertices.push_back(v);
+        }
+    }
+    const auto rows = static_cast<uint32_t>(profile.size());
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
+        for (uint32_t r = 0; r + 1 < rows; ++r) {
+            const uint32_t a = base + s * rows + r, b = base + (s + 1) * rows + r;
+            // the profile runs bottom to top; winding faces the profile's normal side
+            AddQuadIndices(m, a, a + 1, b + 1, b);
+        }
+}
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::Sphere(int segments, int rings) {
+    auto m = std::make_shared<Mesh>();
+    std::vector<ProfilePoint> profile;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = -0.5f * kPi + kPi * static_cast<float>(r) / static_cast<float>(rings);
+        const float c = std::cos(phi), s = std::sin(phi);
+        profile.push_back({0.5f * c, 0.5f * s, {c, s}, static_cast<float>(r) / static_cast<float>(rings)});
+    }
+    Revolve(*m, profile, segments);
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Torus(float major, float minor, int segments, int sides) {
+    auto m = std::make_shared<Mesh>();
+    std::vector<ProfilePoint> profile;
+    for (int i = 0; i <= sides; ++i) {
+        // start at the inside bottom and go round outwards, so the winding faces out
+        const float t = -kPi + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+        const float c = std::cos(t), s = std::sin(t);
+        profile.push_back(
+            {major - minor * c, -minor * s, {-c, -s}, static_cast<float>(i) / static_cast<float>(sides)});
+    }
+    // reverse to keep the outward winding consistent with Revolve's bottom-to-top convention
+    Revolve(*m, profile, segments);
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Tube(float thickness, int segments) {
+    auto m = std::make_shared<Mesh>();
+    const float ro = 0.5f, ri = 0.5f - thickness;
+    // outer wall, top rim, inner wall, bottom rim: each with its own flat normals
+    Revolve(*m, {{ro, -0.5f, {1, 0}, 0}, {ro, 0.5f, {1, 0}, 1}}, segments);
+    Revolve(*m, {{ro, 0.5f, {0, 1}, 0}, {ri, 0.5f, {0, 1}, 1}}, segments);
+    Revolve(*m, {{ri, 0.5f, {-1, 0}, 0}, {ri, -0.5f, {-1, 0}, 1}}, segments);
+    Revolve(*m, {{ri, -0.5f, {0, -1}, 0}, {ro, -0.5f, {0, -1}, 1}}, segments);
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Box() {
+    auto m = std::make_shared<Mesh>();
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const glm::vec3& n : normals) {
+        // two axes spanning the face, chosen so u × v = n
+        const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(-n.z, 0, n.x);
+        const glm::vec3 v = glm::cross(n, u);
+        const auto base = static_cast<uint32_t>(m->vertices.size());
+        const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const glm::vec2& c : corners) {
+            Vertex vert;
+            vert.position = 0.5f * (n + c.x * u + c.y * v);
+            vert.normal = n;
+            vert.uv = 0.5f * (c + glm::vec2(1));
+            m->vertices.push_back(vert);
+        }
+        // check the winding against the normal once, so every face is front-facing from outside
+        const glm::vec3 e = glm::cross(m->vertices[base + 1].position - m->vertices[base].position,
+                                       m->vertices[base + 2].position - m->vertices[base].position);
+        if (glm::dot(e, n) > 0)
+            AddQuadIndices(*m, base, base + 1, base + 2, base + 3);
+        else
+            AddQuadIndices(*m, base, base + 3, base + 2, base + 1);
+    }
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Quad() {
+    auto m = std::make_shared<Mesh>();
+    const glm::vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const glm::vec2& c : corners)
+        m->vertices.push_back({{c.x, 0.0f, c.y}, {0, 1, 0}, c + glm::vec2(0.5f)});
+    // seen from above (+y), x right and z towards the viewer's bottom: 0,3,2,1 is counter-clockwise
+    AddQuadIndices(*m, 0, 3, 2, 1);
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Disc(int segments) {
+    auto m = std::make_shared<Mesh>();
+    m->vertices.push_back({{0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f}});
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const float c = std::cos(a), sn = std::sin(a);
+        m->vertices.push_back({{0.5f * c, 0, 0.5f * sn}, {0, 1, 0}, {0.5f + 0.5f * c, 0.5f + 0.5f * sn}});
+    }
+    for (uint32_t s = 1; s <= static_cast<uint32_t>(segments); ++s)
+        m->indices.insert(m->indices.end(), {0, s + 1, s});
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
+    static std::shared_ptr<const Mesh> sphere, torus, tube, box, quad, disc;
+    auto get = [](std::shared_ptr<const Mesh>& slot, auto make) {
+        if (!slot) slot = make();
+        return slot;
+    };
+    if (name == "Sphere") return get(sphere, [] { return Mesh::Sphere(); });
+    if (name == "Torus") return get(torus, [] { return Mesh::Torus(); });
+    if (name == "Tube") return get(tube, [] { return Mesh::Tube(); });
+    if (name == "Box") return get(box, [] { return Mesh::Box(); });
+    if (name == "Quad") return get(quad, [] { return Mesh::Quad(); });
+    if (name == "Disc") return get(disc, [] { return Mesh::Disc(); });
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// Indexed triangle meshes, the built-in primitives addressed by name, and their copies on the GPU.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Vertex {
+    glm::vec3 position{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    glm::vec2 uv{0.0f};
+};
+
+// The GPU side of a mesh; made by the renderer on first draw, freed only in the context that made it.
+struct GpuMesh {
+    uint32_t vao = 0, vbo = 0, ebo = 0;
+    uint32_t generation = 0;
+    uint64_t uploadedVersion = 0;
+    size_t vertexCapacity = 0, indexCapacity = 0;
+    GpuMesh() = default;
+    // A copied mesh gets its own GPU buffers; an assigned one uploads again.
+    GpuMesh(const GpuMesh&) {}
+    GpuMesh& operator=(const GpuMesh&) {
+        uploadedVersion = 0;
+        return *this;
+    }
+    ~GpuMesh();
+    void Release();
+};
+
+class Mesh {
+public:
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+
+    // Call after editing vertices or indices, so the GPU copy follows.
+    void MarkChanged();
+    uint64_t Version() const { return version_; }
+    // Smallest box around the vertices, in the mesh's own space.
+    glm::vec3 BoundsMin() const;
+    glm::vec3 BoundsMax() const;
+    void RecalculateNormals();
+
+    // Makes the GPU copy current; needs a live context. Returns the vertex array to draw.
+    uint32_t Bind() const;
+
+    // Primitives, centred on the origin, one unit across unless told otherwise.
+    // A sphere of diameter 1.
+    static std::shared_ptr<Mesh> Sphere(int segments = 32, int rings = 20);
+    // A ring lying in the XZ plane: centre-line radius `major`, tube radius `minor`.
+    static std::shared_ptr<Mesh> Torus(float major = 0.4f, float minor = 0.1f, int segments = 40,
+                                       int sides = 12);
+    // An open pipe along y, height 1, outer diameter 1, with walls `thickness` thick and closed rims.
+    static std::shared_ptr<Mesh> Tube(float thickness = 0.08f, int segments = 32);
+    static std::shared_ptr<Mesh> Box();
+    // Flat primitives lie in the XZ plane and face up (+y), as floors and splats are seen.
+    static std::shared_ptr<Mesh> Quad();
+    static std::shared_ptr<Mesh> Disc(int segments = 40);
+
+    // The shared built-in mesh with this name ("Sphere", "Torus", "Tube", "Box", "Quad", "Disc"); null for
+    // other names.
+    static std::shared_ptr<const Mesh> Builtin(std::string_view name);
+
+private:
+    uint64_t version_ = 0;
+    mutable GpuMesh gpu_;
+};
+
+}  // namespace engine

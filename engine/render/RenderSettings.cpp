@@ -1,0 +1,32 @@
+#include "engine/render/RenderSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Resources.h"
+#include "engine/render/JsonMath.h"
+
+namespace engine {
+
+void RenderEnvironment::Load(const nlohmann::json& props) {
+    props_ = props;
+    // read everything now, so a bad file fails while loading rather than later
+    (void)ReadOr(props_, "fogColor", glm::vec4(0), ReadColor);
+    (void)ReadOr(props_, "fogStart", 0.0f, ReadFloat);
+    (void)ReadOr(props_, "fogEnd", 0.0f, ReadFloat);
+}
+
+void RenderEnvironment::Awake() {
+    RenderSettings& s = GetScene().Service<RenderSettings>();
+    if (!props_.is_object()) return;
+    if (auto it = props_.find("fog"); it != props_.end() && it->is_boolean()) s.fog = it->get<bool>();
+    s.fogColor = ReadOr(props_, "fogColor", s.fogColor, ReadColor);
+    s.fogStartDistance = ReadOr(props_, "fogStart", s.fogStartDistance, ReadFloat);
+    s.fogEndDistance = ReadOr(props_, "fogEnd", s.fogEndDistance, ReadFloat);
+    if (auto it = props_.find("skybox"); it != props_.end() && it->is_string()) {
+        auto shared = Resources::Load<Material>(it->get<std::string>());
+        s.skybox = std::make_shared<Material>();
+        s.skybox->CopyPropertiesFrom(*shared);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,341 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Deformer.h"
+#include "engine/render/GL.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+namespace {
+
+struct Overlay {
+    std::string name;
+    OverlayPass pass;
+};
+std::vector<Overlay>& Overlays() {
+    static std::vector<Overlay> list;
+    return list;
+}
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorldPos = aPosition;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+const char* kParticleFragment = R"(
+in vec3 vWorldPos;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+uniform vec3 uCameraPos;
+uniform vec4 uFogColor;
+uniform vec3 uFog;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
+    if (a <= 0.002) discard;
+    vec3 c = vColor.rgb;
+    if (uFog.x > 0.5) {
+        float f = clamp((distance(vWorldPos, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
+        c = mix(c, uFogColor.rgb, f);
+    }
+    fragColor = vec4(c, a);
+}
+)";
+
+struct DrawItem {
+    const Mesh* mesh;
+    const Material* material;
+    glm::mat4 model;
+    float distance;
+};
+
+void SetFrameUniforms(const ShaderProgram& p, const glm::mat4& viewProj, const glm::vec3& camPos,
+                      const glm::vec3& lightDir, const glm::vec3& lightColor, const RenderSettings& rs) {
+    p.Set("uViewProj", viewProj);
+    p.Set("uCameraPos", camPos);
+    p.Set("uLightDir", lightDir);
+    p.Set("uLightColor", lightColor);
+    p.Set("uFogColor", rs.fogColor);
+    p.Set("uFog", glm::vec3(rs.fog ? 1.0f : 0.0f, rs.fogStartDistance, rs.fogEndDistance));
+}
+
+}  // namespace
+
+void Renderer::AddOverlay(std::string name, OverlayPass pass) {
+    for (Overlay& o : Overlays())
+        if (o.name == name) {
+            o.pass = std::move(pass);
+            return;
+        }
+    Overlays().push_back({std::move(name), std::move(pass)});
+}
+
+Renderer::Renderer()
+    : white_(Texture::Solid(255, 255, 255, 255)), generation_(LiveGlGeneration()), es_(GlContextIsEs()) {
+    glGenVertexArrays(1, &emptyVao_);
+}
+
+Renderer::~Renderer() {
+    if (generation_ != LiveGlGeneration()) return;  // the context and everything in it are gone
+    glDeleteVertexArrays(1, &emptyVao_);
+    if (particleVao_ != 0) {
+        glDeleteVertexArrays(1, &particleVao_);
+        glDeleteBuffers(1, &particleVbo_);
+        glDeleteBuffers(1, &particleEbo_);
+    }
+}
+
+const ShaderProgram& Renderer::Program(const std::string& name, const std::string& vertex,
+                                       const std::string& fragment) {
+    auto it = programs_.find(name);
+    if (it == programs_.end())
+        it = programs_.emplace(name, std::make_unique<ShaderProgram>(name, vertex, fragment, es_)).first;
+    return *it->second;
+}
+
+const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def) {
+    return Program(def.name, def.vertex, def.fragment);
+}
+
+void Renderer::ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m) {
+    int unit = 0;
+    for (const ShaderProperty& p : def.properties) {
+        switch (p.kind) {
+            case PropertyKind::Color:
+                prog.Set(p.name, m.GetColor(p.name));
+                break;
+            case PropertyKind::Float:
+                prog.Set(p.name, m.GetFloat(p.name));
+                break;
+            case PropertyKind::Texture: {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                auto tex = m.GetTexture(p.name);
+                (tex ? *tex : *white_).Bind();
+                prog.SetInt(p.name, unit);
+                ++unit;
+                break;
+            }
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::Render(Scene& scene) {
+    Screen& s = scene.Service<Screen>();
+    Render(scene, {s.Width(), s.Height()});
+}
+
+void Renderer::Render(Scene& scene, glm::ivec2 size) {
+    stats_ = {};
+    glViewport(0, 0, size.x, size.y);
+    Camera* cam = Camera::Main(scene);
+    const glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0, 0, 0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (cam != nullptr) {
+        RenderSettings& rs = scene.Service<RenderSettings>();
+        const glm::mat4 view = cam->ViewMatrix();
+        const glm::mat4 proj =
+            cam->ProjectionMatrix(static_cast<float>(size.x) / static_cast<float>(std::max(1, size.y)));
+        const glm::mat4 viewProj = proj * view;
+        const glm::vec3 camPos = cam->GetTransform().Position();
+
+        glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
+        glm::vec3 lightColor(1.0f);
+        std::vector<DrawItem> opaque, transparent;
+        for (Object* o : scene.Objects()) {
+            if (!o->ActiveInHierarchy()) continue;
+            for (const auto& comp : o->Components()) {
+                if (!comp->Enabled()) continue;
+                if (auto* light = dynamic_cast<Light*>(comp.get())) {
+                    lightDir = light->Direction();
+                    lightColor = light->color * light->intensity;
+                } else if (auto* host = dynamic_cast<Deformable*>(comp.get())) {
+                    host->Apply();
+                }
+            }
+        }
+        for (Object* o : scene.Objects()) {
+            if (!o->ActiveInHierarchy()) continue;
+            for (MeshRenderer* mr : o->GetComponents<MeshRenderer>()) {
+                if (!mr->Enabled() || mr->DrawnMesh() == nullptr) continue;
+                const glm::mat4 model = o->GetTransform().LocalToWorld();
+                if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // scaled to nothing
+                const float dist = glm::distance(glm::vec3(model[3]), camPos);
+                for (size_t i = 0; i < mr->MaterialCount(); ++i) {
+                    auto m = mr->SharedMaterial(i);
+                    if (!m) continue;
+                    DrawItem item{mr->DrawnMesh(), m.get(), model, dist};
+                    (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
+                }
+            }
+        }
+
+        DrawSky(scene);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
+        glFrontFace(GL_CW);
+        auto drawList = [&](std::vector<DrawItem>& list) {
+            const ShaderProgram* current = nullptr;
+            for (const DrawItem& item : list) {
+                const ShaderDef* def = item.material->Shader();
+                if (def == nullptr) def = FindShaderDef("Unlit");
+                const ShaderProgram& prog = MaterialProgram(*def);
+                if (&prog != current) {
+                    prog.Use();
+                    SetFrameUniforms(prog, viewProj, camPos, lightDir, lightColor, rs);
+                    current = &prog;
+                }
+                if (def->cullBack)
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
+                ApplyMaterial(prog, *def, *item.material);
+                prog.Set("uModel", item.model);
+                prog.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
+                glBindVertexArray(item.mesh->Bind());
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices.size()), GL_UNSIGNED_INT,
+                               nullptr);
+                ++stats_.drawCalls;
+                stats_.triangles += static_cast<int>(item.mesh->indices.size() / 3);
+            }
+        };
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        // group opaque draws by shader to save program switches; stable, so file order breaks ties
+        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.material->ShaderName() < b.material->ShaderName();
+        });
+        drawList(opaque);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        drawList(transparent);
+        DrawParticles(scene, *cam, viewProj);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glFrontFace(GL_CCW);
+    }
+
+    for (Overlay& o : Overlays()) o.pass(scene, *this, size);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawSky(Scene& scene) {
+    RenderSettings& rs = scene.Service<RenderSettings>();
+    if (!rs.skybox) return;
+    const ShaderDef* def = rs.skybox->Shader();
+    if (def == nullptr) return;
+    const ShaderProgram& prog = MaterialProgram(*def);
+    prog.Use();
+    ApplyMaterial(prog, *def, *rs.skybox);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++stats_.drawCalls;
+}
+
+void Renderer::DrawParticles(Scene& scene, const Camera& cam, const glm::mat4& viewProj) {
+    particleScratch_.clear();
+    const glm::vec3 right = cam.GetTransform().Right(), up = cam.GetTransform().Up();
+    size_t count = 0;
+    for (Object* o : scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        for (ParticleSystem* ps : o->GetComponents<ParticleSystem>()) {
+            if (!ps->Enabled()) continue;
+            const glm::mat4 local = ps->GetTransform().LocalToWorld();
+            for (const ParticleSystem::Particle& p : ps->Particles()) {
+                const float life = p.age / p.lifetime;
+                const float half = 0.5f * p.size * (1.0f + (ps->endSizeFactor - 1.0f) * life);
+                const glm::vec3 c =
+                    ps->worldSpace ? p.position : glm::vec3(local * glm::vec4(p.position, 1.0f));
+                glm::vec4 color = p.color;
+                color.a *= 1.0f - life * life;  // fade out towards the end of life
+                const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                for (const glm::vec2& k : corners) {
+                    const glm::vec3 pos = c + (right * k.x + up * k.y) * half;
+                    particleScratch_.insert(particleScratch_.end(),
+                                            {pos.x, pos.y, pos.z, 0.5f * k.x + 0.5f, 0.5f * k.y + 0.5f,
+                                             color.r, color.g, color.b, color.a});
+                }
+                ++count;
+            }
+        }
+    }
+    if (count == 0) return;
+    if (particleVao_ == 0) {
+        glGenVertexArrays(1, &particleVao_);
+        glGenBuffers(1, &particleVbo_);
+        glGenBuffers(1, &particleEbo_);
+        glBindVertexArray(particleVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleEbo_);
+        const GLsizei stride = 9 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    }
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    if (count > particleCapacity_) {
+        particleCapacity_ = std::max(count, particleCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * 36 * sizeof(float)),
+                     nullptr, GL_STREAM_DRAW);
+        std::vector<uint32_t> idx;
+        idx.reserve(particleCapacity_ * 6);
+        for (uint32_t q = 0; q < particleCapacity_; ++q)
+            idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particleScratch_.size() * sizeof(float)),
+                    particleScratch_.data());
+    const ShaderProgram& prog = Program("engine.Particles", kParticleVertex, kParticleFragment);
+    prog.Use();
+    RenderSettings& rs = scene.Service<RenderSettings>();
+    SetFrameUniforms(prog, viewProj, cam.GetTransform().Position(), glm::vec3(0), glm::vec3(1), rs);
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(count * 2);
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// Draws a scene into the bound framebuffer: sky, opaque objects, transparent objects and particles, then
+// the overlays (the UI) in the order they were registered.
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+
+// What an overlay gets to draw with: the target's size in pixels and the renderer's shader cache.
+class Renderer;
+using OverlayPass = std::function<void(Scene&, Renderer&, glm::ivec2 size)>;
+
+class Renderer {
+public:
+    // Needs a live GL context; builds its programs lazily.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws into the bound framebuffer at the screen's render size.
+    void Render(Scene& scene);
+    void Render(Scene& scene, glm::ivec2 size);
+
+    // Overlays drawn after the scene by every renderer (the UI registers one); returns its position.
+    static void AddOverlay(std::string name, OverlayPass pass);
+
+    // A program built from a source pair, compiled for the live context on first use and kept.
+    const ShaderProgram& Program(const std::string& name, const std::string& vertex,
+                                 const std::string& fragment);
+    // The program of a built-in material shader, or Unlit when the name is unknown.
+    const ShaderProgram& MaterialProgram(const ShaderDef& def);
+    const Texture& WhiteTexture() const { return *white_; }
+
+    // Figures of the last frame.
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+    };
+    const Stats& LastStats() const { return stats_; }
+    // Mutable so overlays can count their own draws.
+    Stats& MutableStats() { return stats_; }
+
+private:
+    struct FrameUniforms;
+    void DrawSky(Scene& scene);
+    void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
+    void DrawParticles(Scene& scene, const Camera& cam, const glm::mat4& viewProj);
+
+    std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
+    std::shared_ptr<Texture> white_;
+    uint32_t emptyVao_ = 0;
+    uint32_t particleVao_ = 0, particleVbo_ = 0, particleEbo_ = 0;
+    size_t particleCapacity_ = 0;
+    std::vector<float> particleScratch_;
+    uint32_t generation_ = 0;
+    bool es_ = false;
+    Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#include "engine/render/Shader.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/GL.h"
+
+namespace engine {
+
+std::string GlslHeader(bool es) {
+    if (es)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump "
+               "sampler2D;\n";
+    return "#version 330 core\n";
+}
+
+namespace {
+uint32_t Compile(const std::string& name, GLenum type, const std::string& source) {
+    const GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[4096] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw ShaderError("shader \"" + name + "\" (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                          ") does not compile: " + log);
+    }
+    return s;
+}
+}  // namespace
+
+ShaderProgram::ShaderProgram(std::string name, const std::string& vertexBody, const std::string& fragmentBody,
+                             bool es)
+    : name_(std::move(name)) {
+    const std::string header = GlslHeader(es);
+    const GLuint vs = Compile(name_, GL_VERTEX_SHADER, header + vertexBody);
+    GLuint fs = 0;
+    try {
+        fs = Compile(name_, GL_FRAGMENT_SHADER, header + fragmentBody);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    program_ = glCreateProgram();
+    generation_ = LiveGlGeneration();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[4096] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        glDeleteProgram(program_);
+        program_ = 0;
+        throw ShaderError("shader \"" + name_ + "\" does not link: " + log);
+    }
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (program_ != 0 && generation_ == LiveGlGeneration()) glDeleteProgram(program_);
+}
+
+void ShaderProgram::Use() const {
+    glUseProgram(program_);
+}
+
+int ShaderProgram::Location(std::string_view uniform) const {
+    for (const auto& [n, loc] : locations_)
+        if (n == uniform) return loc;
+    const std::string key(uniform);
+    const int loc = glGetUniformLocation(program_, key.c_str());
+    locations_.emplace_back(key, loc);
+    return loc;
+}
+
+void ShaderProgram::Set(std::string_view u, float v) const {
+    if (int l = Location(u); l >= 0) glUniform1f(l, v);
+}
+void ShaderProgram::Set(std::string_view u, const glm::vec2& v) const {
+    if (int l = Location(u); l >= 0) glUniform2fv(l, 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(std::string_view u, const glm::vec3& v) const {
+    if (int l = Location(u); l >= 0) glUniform3fv(l, 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(std::string_view u, const glm::vec4& v) const {
+    if (int l = Location(u); l >= 0) glUniform4fv(l, 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(std::string_view u, const glm::mat3& m) const {
+    if (int l = Location(u); l >= 0) glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(m));
+}
+void ShaderProgram::Set(std::string_view u, const glm::mat4& m) const {
+    if (int l = Location(u); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(m));
+}
+void ShaderProgram::SetInt(std::string_view u, int v) const {
+    if (int l = Location(u); l >= 0) glUniform1i(l, v);
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// GLSL programs built from one source that compiles both as GL 3.3 core and as GLSL ES 3.00, and the
+// built-in shaders materials name ("Jelly", "Splat", "Sky", "Unlit").
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class ShaderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The header put before every source: "#version 330 core" or "#version 300 es" with default precisions.
+std::string GlslHeader(bool es);
+
+// A linked program with its uniform locations looked up once per name.
+class ShaderProgram {
+public:
+    // Compiles and links; throws ShaderError with the compiler's log and the shader's name.
+    ShaderProgram(std::string name, const std::string& vertexBody, const std::string& fragmentBody, bool es);
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    void Use() const;
+    int Location(std::string_view uniform) const;  // -1 when the program has no such uniform
+    void Set(std::string_view uniform, float v) const;
+    void Set(std::string_view uniform, const glm::vec2& v) const;
+    void Set(std::string_view uniform, const glm::vec3& v) const;
+    void Set(std::string_view uniform, const glm::vec4& v) const;
+    void Set(std::string_view uniform, const glm::mat3& m) const;
+    void Set(std::string_view uniform, const glm::mat4& m) const;
+    void SetInt(std::string_view uniform, int v) const;
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    uint32_t program_ = 0;
+    uint32_t generation_ = 0;
+    mutable std::vector<std::pair<std::string, int>> locations_;
+};
+
+enum class PropertyKind { Color, Float, Texture };
+struct ShaderProperty {
+    std::string name;
+    PropertyKind kind;
+    glm::vec4 defaultValue{0.0f};  // colour, or x for floats; textures default to white
+};
+
+enum class RenderQueue { Opaque, Transparent };
+
+// What a material's shader name stands for: sources, the properties it reads with their defaults, and how
+// it blends.
+struct ShaderDef {
+    std::string name;
+    std::string vertex, fragment;
+    std::vector<ShaderProperty> properties;
+    RenderQueue queue = RenderQueue::Opaque;
+    bool cullBack = true;
+};
+
+// The built-in definition with this name, or null.
+const ShaderDef* FindShaderDef(std::string_view name);
+const std::vector<ShaderDef>& BuiltinShaderDefs();
+
+}  // namespace engine

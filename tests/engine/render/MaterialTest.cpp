@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RegisterRenderComponents.h"
+
+namespace engine {
+namespace {
+
+TEST(MaterialTest, ReadsAsTheShaderDefaultUntilSetAndCopiesEverything) {
+    Material jelly("Jelly");
+    EXPECT_TRUE(jelly.HasProperty("_ColorDimCurve"));
+    EXPECT_FALSE(jelly.HasProperty("_FlatRimColor"));
+    EXPECT_EQ(jelly.GetColor("_Color"), glm::vec4(1));
+    jelly.SetColor("_Color", {1, 0, 0, 1});
+    jelly.SetFloat("_Custom", 2.5f);
+    EXPECT_TRUE(jelly.HasProperty("_Custom"));
+
+    Material copy("Splat");
+    copy.CopyPropertiesFrom(jelly);
+    EXPECT_EQ(copy.ShaderName(), "Jelly");
+    EXPECT_EQ(copy.GetColor("_Color"), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(copy.GetFloat("_Custom"), 2.5f);
+    copy.SetColor("_Color", {0, 1, 0, 1});
+    EXPECT_EQ(jelly.GetColor("_Color"), glm::vec4(1, 0, 0, 1));
+}
+
+TEST(MaterialTest, ARendererMakesItsOwnInstanceOnFirstChangeAndLeavesTheSharedOneAlone) {
+    Scene scene;
+    auto shared = std::make_shared<Material>("Jelly");
+    shared->SetColor("_Color", {0, 0, 1, 1});
+    auto& a = scene.CreateObject("a").AddComponent<MeshRenderer>();
+    auto& b = scene.CreateObject("b").AddComponent<MeshRenderer>();
+    a.SetSharedMaterial(shared);
+    b.SetSharedMaterial(shared);
+    EXPECT_FALSE(a.HasOwnMaterial(0));
+
+    Material& own = a.GetMaterial();
+    EXPECT_EQ(&own, &a.GetMaterial());  // made once
+    own.SetColor("_Color", {1, 1, 0, 1});
+    EXPECT_EQ(shared->GetColor("_Color"), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(b.SharedMaterial()->GetColor("_Color"), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(a.SharedMaterial()->GetColor("_Color"), glm::vec4(1, 1, 0, 1));
+
+    // a new shared material replaces the instance
+    a.SetSharedMaterial(std::make_shared<Material>("Unlit"));
+    EXPECT_FALSE(a.HasOwnMaterial(0));
+    EXPECT_EQ(a.SharedMaterial()->ShaderName(), "Unlit");
+    EXPECT_THROW(b.GetMaterial(3), std::out_of_range);
+}
+
+class MaterialFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterRenderComponents();
+        root_ = std::filesystem::temp_directory_path() / ("jl_mat_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root_ / "Materials");
+        Resources::SetRoot(root_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(root_);
+        Resources::SetRoot(std::getenv("JL_ASSETS") ? std::getenv("JL_ASSETS") : "assets");
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(root_ / "Materials" / (name + ".mat")) << text;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(MaterialFileTest, LoadsShaderColoursFloatsAndQueueAndRejectsBadFiles) {
+    Write("Ball", R"({"shader":"Jelly","colors":{"_Color":[1,0.5,0],"_ColorDimCurve":[0.5,0.25,0,1]},
+                      "floats":{"_RimStrength":0.5,"_Transparent":1}})");
+    auto m = Resources::Load<Material>("Materials/Ball");
+    EXPECT_EQ(m->ShaderName(), "Jelly");
+    EXPECT_EQ(m->GetColor("_Color"), glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(m->GetFloat("_RimStrength"), 0.5f);
+    EXPECT_EQ(m->Queue(), RenderQueue::Transparent);
+
+    Write("Broken", "{\"shader\":\"Jelly\",\n \"colors\": {\"_Color\": [1,0,]}}");
+    Write("Unknown", R"({"shader":"Chrome"})");
+    for (const char* path : {"Materials/Broken", "Materials/Unknown"}) {
+        SCOPED_TRACE(path);
+        try {
+            Resources::Load<Material>(path);
+            ADD_FAILURE() << "loaded a bad material";
+        } catch (const ResourceParseError& e) {
+            EXPECT_NE(std::string(e.what()).find(".mat"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+namespace {
+
+// Every triangle's winding must agree with its vertices' normals, or back-face culling eats the front.
+TEST(MeshTest, PrimitivesWindTowardsTheirNormals) {
+    const char* names[] = {"Sphere", "Torus", "Tube", "Box", "Quad", "Disc"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto mesh = Mesh::Builtin(name);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_FALSE(mesh->indices.empty());
+        ASSERT_EQ(mesh->indices.size() % 3, 0u);
+        int wrong = 0, degenerate = 0;
+        for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+            const Vertex& a = mesh->vertices.at(mesh->indices[i]);
+            const Vertex& b = mesh->vertices.at(mesh->indices[i + 1]);
+            const Vertex& c = mesh->vertices.at(mesh->indices[i + 2]);
+            const glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+            if (glm::length(n) < 1e-9f) {
+                ++degenerate;
+                continue;
+            }
+            if (glm::dot(n, a.normal + b.normal + c.normal) <= 0.0f) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        // a few slivers at the poles are fine, not whole strips
+        EXPECT_LE(degenerate, static_cast<int>(mesh->indices.size() / 3 / 4));
+    }
+}
+
+TEST(MeshTest, PrimitivesAreOneUnitAcrossAndNamesAreExact) {
+    for (const char* name : {"Sphere", "Box", "Quad", "Disc", "Tube"}) {
+        SCOPED_TRACE(name);
+        auto mesh = Mesh::Builtin(name);
+        const glm::vec3 size = mesh->BoundsMax() - mesh->BoundsMin();
+        EXPECT_NEAR(size.x, 1.0f, 1e-3f);
+        EXPECT_NEAR(size.z, 1.0f, 1e-2f);
+    }
+    EXPECT_EQ(Mesh::Builtin("sphere"), nullptr);
+    EXPECT_EQ(Mesh::Builtin("Sphere"), Mesh::Builtin("Sphere"));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RenderTestSupport.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine::test {
+namespace {
+
+class RenderPixelTest : public OffscreenGl {
+protected:
+    void SetUp() override {
+        OffscreenGl::SetUp();
+        Object& camObj = scene_.CreateObject("Main Camera");
+        camObj.SetTag("MainCamera");
+        camera_ = &camObj.AddComponent<Camera>();
+        camera_->backgroundColor = {0, 0, 0, 1};
+    }
+    // A mesh with its own material of `shader`, at a position and uniform scale.
+    MeshRenderer& Add(const char* mesh, const char* shader, glm::vec3 pos, float scale) {
+        Object& o = scene_.CreateObject(mesh);
+        o.GetTransform().SetPosition(pos);
+        o.GetTransform().SetLocalScale(scale);
+        auto& mr = o.AddComponent<MeshRenderer>();
+        mr.SetMesh(Mesh::Builtin(mesh));
+        mr.SetSharedMaterial(std::make_shared<Material>(shader));
+        return mr;
+    }
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
+    Material& sky = scene_.Service<RenderSettings>().Skybox();
+    const glm::vec4 bottom(0.9f, 0.4f, 0.2f, 1), top(0.1f, 0.3f, 0.8f, 1);
+    sky.SetColor("_Color1", bottom);
+    sky.SetColor("_Color2", top);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, 0), Bytes(bottom), 3);
+    EXPECT_PIXEL_NEAR(Pixel(5, kHeight - 1), Bytes(top), 3);
+    // in between it is a blend of the two, not either end
+    const glm::u8vec4 mid = Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(mid.b, Bytes(bottom).b + 20);
+    EXPECT_LT(mid.b, Bytes(top).b - 20);
+}
+
+TEST_F(RenderPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the ball's left half is lit
+    lightObj.AddComponent<Light>();
+    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 10}, 5.0f);
+    Material& m = ball.GetMaterial();
+    const glm::vec4 color(0.95f, 0.2f, 0.45f, 1), dim(0.35f, 0.05f, 0.3f, 1);
+    m.SetColor("_Color", color);
+    m.SetColor("_ColorDimCurve", dim);
+    m.SetFloat("_Gloss", 0.0f);
+    RenderFrame();
+    const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
+    const glm::vec3 edge = camera_->WorldToScreenPoint({1.5f, 0, 10});  // 0.6 of the radius to the right
+    const int dx = static_cast<int>(edge.x - centre.x);
+    ASSERT_GT(dx, 4);
+    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)), Bytes(color), 3);
+    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)), Bytes(dim), 3);
+}
+
+TEST_F(RenderPixelTest, FogIsLinearInDistanceAndReachesItsColourAtTheEnd) {
+    RenderSettings& rs = scene_.Service<RenderSettings>();
+    rs.fog = true;
+    rs.fogColor = {0.2f, 0.6f, 1.0f, 1};
+    rs.fogStartDistance = 10.0f;
+    rs.fogEndDistance = 30.0f;
+    const glm::vec4 own(1.0f, 0.2f, 0.0f, 1);
+    struct Case {
+        float distance;
+        float fogAmount;
+    } cases[] = {{8.0f, 0.0f}, {20.0f, 0.5f}, {30.0f, 1.0f}, {45.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        const float size = c.distance * 0.4f;
+        // the box's near face sits at the distance under test
+        MeshRenderer& box = Add("Box", "Unlit", {0, 0, c.distance + size * 0.5f}, size);
+        box.GetMaterial().SetColor("_Color", own);
+        RenderFrame();
+        EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), Bytes(glm::mix(own, rs.fogColor, c.fogAmount)), 3);
+        scene_.DestroyImmediate(&box.GetObject());
+    }
+    rs.fog = false;
+    MeshRenderer& far = Add("Box", "Unlit", {0, 0, 60}, 20);
+    far.GetMaterial().SetColor("_Color", own);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), Bytes(own), 2);
+}
+
+TEST_F(RenderPixelTest, WorldToScreenPointMatchesKnownPointsAndWhereThingsAreDrawn) {
+    const float halfH = std::tan(glm::radians(30.0f)) * 10.0f;
+    const float halfW = halfH * kWidth / kHeight;
+    struct Case {
+        glm::vec3 world, screen;
+    } cases[] = {
+        {{0, 0, 10}, {kWidth / 2.0f, kHeight / 2.0f, 10}},
+        {{halfW, 0, 10}, {kWidth, kHeight / 2.0f, 10}},  // the camera's right is +x
+        {{0, -halfH, 10}, {kWidth / 2.0f, 0, 10}},       // y up, origin at the bottom
+        {{-halfW * 2, halfH * 2, 20}, {0, kHeight, 20}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 s = camera_->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3f);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-3f);
+        const glm::vec3 back = camera_->ScreenToWorldPoint(s);
+        EXPECT_NEAR(glm::distance(back, c.world), 0.0f, 1e-3f);
+    }
+    // a turned, moved camera: the projection still lands on the drawn pixels
+    camera_->GetTransform().SetPosition({3, 4, -2});
+    camera_->GetTransform().SetEulerAngles({10, 25, 0});
+    const glm::vec3 target = camera_->GetTransform().TransformPoint({1.5f, -2.0f, 12.0f});
+    MeshRenderer& marker = Add("Box", "Unlit", target, 0.6f);
+    marker.GetMaterial().SetColor("_Color", {0, 1, 0, 1});
+    RenderFrame();
+    const glm::vec3 s = camera_->WorldToScreenPoint(target);
+    EXPECT_NEAR(s.z, 12.0f, 1e-3f);
+    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), glm::ivec3(0, 255, 0), 1);
+    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(s.x) + 12, static_cast<int>(s.y)), glm::ivec3(0, 0, 0), 1);
+}
+
+TEST_F(RenderPixelTest, TransparentDrawsAfterOpaqueAndBlendsOverIt) {
+    MeshRenderer& back = Add("Box", "Unlit", {0, 0, 20}, 10);
+    back.GetMaterial().SetColor("_Color", {1, 0, 0, 1});
+    MeshRenderer& glass = Add("Box", "Unlit", {0, 0, 10}, 2);
+    glass.GetMaterial().SetColor("_Color", {0, 0, 1, 0.5f});
+    glass.GetMaterial().SetQueue(RenderQueue::Transparent);
+    // listed first, so only the queue puts it after the red box
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(128, 0, 128), 2);
+}
+
+TEST_F(RenderPixelTest, DisabledRenderersAndInactiveObjectsDrawNothing) {
+    MeshRenderer& a = Add("Box", "Unlit", {0, 0, 10}, 3);
+    a.SetEnabled(false);
+    MeshRenderer& b = Add("Box", "Unlit", {0, 0, 12}, 3);
+    b.GetObject().SetActive(false);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(0, 0, 0), 0);
+    a.SetEnabled(true);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(255, 255, 255), 0);
+}
+
+TEST_F(RenderPixelTest, ParticlesDrawInTheirStartColour) {
+    Object& o = scene_.CreateObject("Puff");
+    o.GetTransform().SetPosition({0, 0, 10});
+    auto& ps = o.AddComponent<ParticleSystem>();
+    ps.startSpeed = 0.0f;
+    ps.startSize = 4.0f;
+    ps.endSizeFactor = 1.0f;
+    ps.startLifetime = 100.0f;
+    ps.SetStartColor({1, 1, 0, 1});
+    ps.Emit(1);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(255, 255, 0), 3);
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,66 @@
+// An offscreen GL context and a small render target shared by the render tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+
+namespace engine::test {
+
+class OffscreenGl : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 160;
+
+    static void SetUpTestSuite() {
+        WindowOptions o;
+        o.offscreen = true;
+        o.width = kWidth;
+        o.height = kHeight;
+        window_ = std::make_unique<Window>(o);
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    void SetUp() override {
+        target_ = std::make_unique<RenderTarget>(kWidth, kHeight);
+        renderer_ = std::make_unique<Renderer>();
+        scene_.Service<Screen>().SetResolution(kWidth, kHeight);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        target_.reset();
+    }
+
+    void RenderFrame() {
+        target_->Bind();
+        renderer_->Render(scene_);
+    }
+    glm::u8vec4 Pixel(int x, int y) const { return target_->ReadPixel(x, y); }
+
+    static std::unique_ptr<Window> window_;
+    Scene scene_;
+    std::unique_ptr<RenderTarget> target_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+// Colour channels 0..1 to bytes, for comparisons with read-back pixels.
+inline glm::ivec3 Bytes(const glm::vec4& c) {
+    return glm::ivec3(glm::round(glm::clamp(glm::vec3(c), 0.0f, 1.0f) * 255.0f));
+}
+
+#define EXPECT_PIXEL_NEAR(pixel, expectedBytes, tolerance)                                       \
+    do {                                                                                         \
+        const glm::ivec3 got_(pixel.r, pixel.g, pixel.b);                                        \
+        const glm::ivec3 want_ = (expectedBytes);                                                \
+        EXPECT_LE(glm::abs(got_.r - want_.r), tolerance) << "r " << got_.r << " vs " << want_.r; \
+        EXPECT_LE(glm::abs(got_.g - want_.g), tolerance) << "g " << got_.g << " vs " << want_.g; \
+        EXPECT_LE(glm::abs(got_.b - want_.b), tolerance) << "b " << got_.b << " vs " << want_.b; \
+    } while (0)
+
+}  // namespace engine::test
