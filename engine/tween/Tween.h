@@ -138,4 +138,7 @@ public:
     Sequence& InsertCallback(float atTime, TweenTarget owner, TweenCallback fn);
 };
 
+extern template class TweenSettings<Tween>;
+extern template class TweenSettings<Sequence>;
+
 }  // namespace engine

@@ -99,7 +99,8 @@ public:
     };
 
     // One tween (or sequence). Records sit in fixed blocks that never move, so a record stays put while
-    // callbacks create further tweens.
+    // callbacks create further tweens. A slot is recycled only after the frame walk, so a callback may
+    // end its own tween safely.
     struct Record {
         uint32_t generation = 1;
         Kind kind = Kind::Value;
@@ -111,15 +112,15 @@ public:
         bool started = false;  // start values read
         bool relative = false;
         bool unscaled = false;
-        bool nested = false;  // driven by a sequence, not by the frame walk
-        bool delayDone = false;
-        bool ending = false;  // its completion callbacks are running
-        int loops = 1;        // -1: for ever
+        bool nested = false;     // driven by a sequence, not by the frame walk
+        bool delayDone = false;  // top level only
+        bool done = false;  // completing (top level), or finished in the sequence's current pass (nested)
+        int loops = 1;      // -1: for ever
         int completedLoops = 0;
         float duration = 0.0f;
         float delay = 0.0f;
         float delayElapsed = 0.0f;
-        double passTime = 0.0;  // seconds into the current pass
+        double elapsed = 0.0;  // seconds since the delay ended, every pass included
         glm::vec4 from{0.0f};
         glm::vec4 to{0.0f};   // the end value as given (before relative)
         glm::vec4 end{0.0f};  // the end value in use
@@ -132,36 +133,51 @@ public:
         // Sequences only.
         std::vector<SeqItem> items;
         std::vector<SeqCallback> callbacks;
-        float lastStart = 0.0f;  // where the last appended or joined tween starts
-        float seqTime = 0.0f;    // the sequence's own timeline position (in its current pass)
+        float lastStart = 0.0f;     // where the last appended or joined tween starts
+        double seqTime = -1.0;      // timeline position last applied in the current pass; -1: none yet
+        uint32_t nextCallback = 0;  // the first callback not yet run in the current pass
     };
     static constexpr uint32_t kNoParent = 0xffffffffu;
     static constexpr size_t kBlockSize = 256;
 
 private:
     Record& At(uint32_t index) const { return blocks_[index / kBlockSize][index % kBlockSize]; }
-    uint32_t Allocate();
+    uint32_t Allocate(Kind kind, TweenTarget target, float duration);
     void Release(Record& r, uint32_t index);
     void Start(Record& r);
     void ApplyValue(Record& r, float eased);
-    void ApplyAtPass(Record& r, double passTime, int passIndex);
-    bool Advance(uint32_t index, double dt);
-    void GoTo(uint32_t index, double localTime, bool forward);
-    void Finish(uint32_t index, bool runCallbacks);
+    // Applies pass `pass` at `time` seconds into it; sequences move their children (events when forward).
+    void ApplyAt(uint32_t index, int pass, double time, bool events);
+    // Moves a record to `elapsed` seconds after its delay; going forward runs the pass ends and the
+    // completion it crosses. Returns false once the record has ended.
+    bool SetPosition(uint32_t index, double elapsed, bool events);
+    void Advance(uint32_t index, double dt);
+    void MoveChild(uint32_t index, double localTime, bool forward);
+    void ApplyTimeline(uint32_t index, double time, bool forward);
+    void RewindChildren(uint32_t index);
+    void Finish(uint32_t index);
     void End(uint32_t index);
     void RewindRecord(uint32_t index, bool play);
     void CompleteRecord(uint32_t index);
-    void RunCallback(const Callback& c);
+    void ActOn(uint32_t index, Action action);
+    // Runs a callback unless its owner is gone; false if the record `index` (generation `gen`) ended.
+    bool Run(const Callback& c, uint32_t index, uint32_t gen);
+    bool Alive(uint32_t index, uint32_t gen) const;
     double FullDuration(const Record& r) const;
+    // Passes to run, -1 for ever; a tween of no length has one pass whatever its loops say.
+    int PassCount(const Record& r) const {
+        if (r.duration < 1e-6f) return 1;
+        return r.loops < 0 ? -1 : (r.loops == 0 ? 1 : r.loops);
+    }
     void Compact();
 
     Scene& scene_;
     std::vector<std::unique_ptr<Record[]>> blocks_;
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> order_;  // running top-level and nested records, in creation order
+    std::vector<uint32_t> order_;  // every record not yet recycled, in creation order
     int activeCount_ = 0;
     bool ended_ = false;  // some record ended since the last compaction
-    int walking_ = 0;
+    int busy_ = 0;        // inside a walk or a callback: recycling waits
 };
 
 }  // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/tween/Tween.h"
+
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+
+using Action = TweenManager::Action;
+
+// ---------------------------------------------------------------- TweenHandle
+
+bool TweenHandle::IsActive() const {
+    return manager_ != nullptr && manager_->Find(*this) != nullptr;
+}
+bool TweenHandle::IsPlaying() const {
+    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    return r != nullptr && !r->paused;
+}
+int TweenHandle::CompletedLoops() const {
+    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    return r != nullptr ? r->completedLoops : 0;
+}
+float TweenHandle::Elapsed() const {
+    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    if (r == nullptr) return 0.0f;
+    return static_cast<float>(r->elapsed - static_cast<double>(r->duration) * r->completedLoops);
+}
+float TweenHandle::Duration(bool includeLoops) const {
+    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    if (r == nullptr) return 0.0f;
+    if (!includeLoops) return r->duration;
+    return r->loops < 0 ? -1.0f : r->duration * static_cast<float>(r->loops == 0 ? 1 : r->loops);
+}
+void TweenHandle::Kill(bool complete) const {
+    if (manager_ != nullptr) manager_->Act(*this, complete ? Action::KillComplete : Action::Kill);
+}
+void TweenHandle::Complete() const {
+    if (manager_ != nullptr) manager_->Act(*this, Action::Complete);
+}
+void TweenHandle::Rewind() const {
+    if (manager_ != nullptr) manager_->Act(*this, Action::Rewind);
+}
+void TweenHandle::Restart() const {
+    if (manager_ != nullptr) manager_->Act(*this, Action::Restart);
+}
+void TweenHandle::Pause() const {
+    if (manager_ != nullptr) manager_->SetPaused(*this, true);
+}
+void TweenHandle::Play() const {
+    if (manager_ != nullptr) manager_->SetPaused(*this, false);
+}
+
+// ---------------------------------------------------------------- TweenSettings
+
+namespace {
+TweenManager::Record* Rec(const TweenHandle& h) {
+    return h.Manager() != nullptr ? h.Manager()->Find(h) : nullptr;
+}
+}  // namespace
+
+template <class Self>
+Self& TweenSettings<Self>::SetEase(Ease ease) {
+    if (auto* r = Rec(*this)) r->ease = ease;
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::SetDelay(float seconds) {
+    if (auto* r = Rec(*this)) {
+        r->delay = seconds > 0.0f ? seconds : 0.0f;
+        if (r->delayElapsed + 1e-5f < r->delay) r->delayDone = false;
+    }
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::SetLoops(int count, LoopType type) {
+    if (auto* r = Rec(*this)) {
+        r->loops = count < 0 ? -1 : (count == 0 ? 1 : count);
+        if (r->nested && r->loops < 0) r->loops = 1;
+        r->loopType = type;
+    }
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::SetId(std::string_view id) {
+    if (auto* r = Rec(*this)) r->id.assign(id.data(), id.size());
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::SetTarget(TweenTarget target) {
+    if (auto* r = Rec(*this)) {
+        // Transform tweens write through their target, so theirs stays.
+        if (r->kind == TweenManager::Kind::Value || r->kind == TweenManager::Kind::Interval ||
+            r->kind == TweenManager::Kind::Sequence)
+            r->target = target;
+    }
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::SetUpdate(bool unscaledTime) {
+    if (auto* r = Rec(*this)) r->unscaled = unscaledTime;
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::OnUpdate(TweenTarget owner, TweenCallback fn) {
+    if (auto* r = Rec(*this)) r->onUpdate = {owner, std::move(fn)};
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::OnStepComplete(TweenTarget owner, TweenCallback fn) {
+    if (auto* r = Rec(*this)) r->onStep = {owner, std::move(fn)};
+    return Me();
+}
+template <class Self>
+Self& TweenSettings<Self>::OnComplete(TweenTarget owner, TweenCallback fn) {
+    if (auto* r = Rec(*this)) r->onComplete = {owner, std::move(fn)};
+    return Me();
+}
+
+template class TweenSettings<Tween>;
+template class TweenSettings<Sequence>;
+
+// ---------------------------------------------------------------- Tween
+
+Tween& Tween::From() {
+    if (manager_ != nullptr) manager_->SetFrom(*this, false, glm::vec4(0.0f));
+    return *this;
+}
+Tween& Tween::From(float from) {
+    if (manager_ != nullptr)
+        manager_->SetFrom(*this, true, glm::vec4(from));  // a float counts for every axis
+    return *this;
+}
+Tween& Tween::From(const glm::vec3& from) {
+    if (manager_ != nullptr) manager_->SetFrom(*this, true, glm::vec4(from, 0.0f));
+    return *this;
+}
+Tween& Tween::From(const glm::vec4& from) {
+    if (manager_ != nullptr) manager_->SetFrom(*this, true, from);
+    return *this;
+}
+Tween& Tween::SetRelative(bool relative) {
+    if (auto* r = Rec(*this); r != nullptr && !r->started) r->relative = relative;
+    return *this;
+}
+
+// ---------------------------------------------------------------- Sequence
+
+Sequence& Sequence::Append(const TweenHandle& tween) {
+    if (manager_ != nullptr) manager_->Place(*this, tween, 0, 0.0f);
+    return *this;
+}
+Sequence& Sequence::Join(const TweenHandle& tween) {
+    if (manager_ != nullptr) manager_->Place(*this, tween, 1, 0.0f);
+    return *this;
+}
+Sequence& Sequence::Insert(float atTime, const TweenHandle& tween) {
+    if (manager_ != nullptr) manager_->Place(*this, tween, 2, atTime);
+    return *this;
+}
+Sequence& Sequence::AppendInterval(float seconds) {
+    if (manager_ != nullptr) manager_->ExtendSequence(*this, seconds);
+    return *this;
+}
+Sequence& Sequence::PrependInterval(float seconds) {
+    if (manager_ != nullptr) manager_->ShiftSequence(*this, seconds);
+    return *this;
+}
+Sequence& Sequence::AppendCallback(TweenTarget owner, TweenCallback fn) {
+    if (manager_ != nullptr) manager_->PlaceCallback(*this, -1.0f, owner, std::move(fn));
+    return *this;
+}
+Sequence& Sequence::InsertCallback(float atTime, TweenTarget owner, TweenCallback fn) {
+    if (manager_ != nullptr)
+        manager_->PlaceCallback(*this, atTime < 0.0f ? 0.0f : atTime, owner, std::move(fn));
+    return *this;
+}
+
+}  // namespace engine

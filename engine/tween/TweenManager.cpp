@@ -1,0 +1,694 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+// Frame times are floats summed into doubles; a pass end that the sums miss by rounding alone still counts.
+constexpr double kTimeEpsilon = 1e-5;
+// Shorter passes than this are treated as instant, so an endless loop of nothing cannot hang a frame.
+constexpr float kMinDuration = 1e-6f;
+
+glm::vec4 QuatToVec(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat VecToQuat(const glm::vec4& v) {
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+
+}  // namespace
+
+TweenManager::TweenManager(Scene& scene) : scene_(scene) {
+    Reserve(kBlockSize);
+    scene_.OnStage(Stage::Tweens, [this] {
+        const Time& t = scene_.GetTime();
+        Update(t.deltaTime, t.unscaledDeltaTime);
+    });
+}
+
+TweenManager::~TweenManager() = default;
+
+void TweenManager::Reserve(size_t count) {
+    while (PoolSize() < count) {
+        const auto first = static_cast<uint32_t>(PoolSize());
+        blocks_.push_back(std::make_unique<Record[]>(kBlockSize));
+        free_.reserve(PoolSize());
+        // Lowest slots are handed out first.
+        for (size_t i = kBlockSize; i-- > 0;) free_.push_back(first + static_cast<uint32_t>(i));
+    }
+    order_.reserve(PoolSize());
+}
+
+uint32_t TweenManager::Allocate(Kind kind, TweenTarget target, float duration) {
+    if (free_.empty()) {
+        Reserve(PoolSize() + kBlockSize);
+    }
+    const uint32_t index = free_.back();
+    free_.pop_back();
+    Record& r = At(index);
+    r.kind = kind;
+    r.ease = kDefaultEase;
+    r.loopType = LoopType::Restart;
+    r.rotateMode = RotateMode::Fast;
+    r.live = true;
+    r.paused = false;
+    r.started = false;
+    r.relative = false;
+    r.unscaled = false;
+    r.nested = false;
+    r.delayDone = false;
+    r.done = false;
+    r.loops = 1;
+    r.completedLoops = 0;
+    r.duration = std::max(0.0f, duration);
+    r.delay = 0.0f;
+    r.delayElapsed = 0.0f;
+    r.elapsed = 0.0;
+    r.from = r.to = r.end = glm::vec4(0.0f);
+    r.target = target;
+    r.parent = kNoParent;
+    r.lastStart = 0.0f;
+    r.seqTime = -1.0;
+    r.nextCallback = 0;
+    order_.push_back(index);
+    ++activeCount_;
+    return index;
+}
+
+void TweenManager::Release(Record& r, uint32_t index) {
+    r.get.Reset();
+    r.set.Reset();
+    r.onUpdate = {};
+    r.onStep = {};
+    r.onComplete = {};
+    r.id.clear();  // keeps its capacity, so a warm slot takes a new id without allocating
+    r.items.clear();
+    r.callbacks.clear();
+    free_.push_back(index);
+}
+
+TweenManager::Record* TweenManager::Find(const TweenHandle& h) {
+    if (h.Manager() != this || h.Index() >= PoolSize()) return nullptr;
+    Record& r = At(h.Index());
+    return r.live && r.generation == h.Generation() ? &r : nullptr;
+}
+
+const TweenManager::Record* TweenManager::Find(const TweenHandle& h) const {
+    return const_cast<TweenManager*>(this)->Find(h);
+}
+
+bool TweenManager::Alive(uint32_t index, uint32_t gen) const {
+    const Record& r = At(index);
+    return r.live && r.generation == gen;
+}
+
+// ---------------------------------------------------------------- creation
+
+Tween TweenManager::CreateValue(TweenTarget target, ValueGetter get, ValueSetter set, const glm::vec4& to,
+                                float duration, Kind kind) {
+    const uint32_t i = Allocate(kind, target, duration);
+    Record& r = At(i);
+    r.get = std::move(get);
+    r.set = std::move(set);
+    r.to = to;
+    return Tween(this, i, r.generation);
+}
+
+Tween TweenManager::CreateTransform(Kind kind, Transform& transform, const glm::vec4& to, float duration,
+                                    RotateMode mode) {
+    const uint32_t i = Allocate(kind, TweenTarget(transform), duration);
+    Record& r = At(i);
+    r.to = to;
+    r.rotateMode = mode;
+    return Tween(this, i, r.generation);
+}
+
+Tween TweenManager::CreateInterval(float duration) {
+    const uint32_t i = Allocate(Kind::Interval, TweenTarget(), duration);
+    return Tween(this, i, At(i).generation);
+}
+
+engine::Sequence TweenManager::CreateSequence() {
+    const uint32_t i = Allocate(Kind::Sequence, TweenTarget(), 0.0f);
+    return engine::Sequence(this, i, At(i).generation);
+}
+
+// ---------------------------------------------------------------- values
+
+void TweenManager::Start(Record& r) {
+    r.started = true;
+    Transform* t = nullptr;
+    if (r.kind >= Kind::Move && r.kind <= Kind::LocalRotate) {
+        Object* o = r.target.GetObject(scene_);
+        if (o == nullptr) return;
+        t = &o->GetTransform();
+    }
+    glm::vec4 from(0.0f);
+    switch (r.kind) {
+        case Kind::Value:
+            if (r.get) from = r.get();
+            break;
+        case Kind::Alpha:
+            if (r.get) from.x = r.get().w;
+            break;
+        case Kind::Move:
+            from = glm::vec4(t->Position(), 0.0f);
+            break;
+        case Kind::MoveX:
+        case Kind::MoveY:
+        case Kind::MoveZ:
+            from.x = t->Position()[static_cast<int>(r.kind) - static_cast<int>(Kind::MoveX)];
+            break;
+        case Kind::LocalMove:
+            from = glm::vec4(t->LocalPosition(), 0.0f);
+            break;
+        case Kind::LocalMoveX:
+        case Kind::LocalMoveY:
+        case Kind::LocalMoveZ:
+            from.x = t->LocalPosition()[static_cast<int>(r.kind) - static_cast<int>(Kind::LocalMoveX)];
+            break;
+        case Kind::Scale:
+            from = glm::vec4(t->LocalScale(), 0.0f);
+            break;
+        case Kind::Rotate:
+        case Kind::LocalRotate: {
+            const glm::quat q = r.kind == Kind::Rotate ? t->Rotation() : t->LocalRotation();
+            if (r.rotateMode == RotateMode::Fast) {
+                r.from = QuatToVec(q);
+                const glm::vec3 euler = r.relative ? EulerFromQuat(q) + glm::vec3(r.to) : glm::vec3(r.to);
+                r.end = QuatToVec(QuatFromEuler(euler));
+            } else {
+                r.from = glm::vec4(EulerFromQuat(q), 0.0f);
+                r.end = r.relative ? r.from + r.to : r.to;
+            }
+            return;
+        }
+        case Kind::Interval:
+        case Kind::Sequence:
+            return;
+    }
+    r.from = from;
+    r.end = r.relative ? from + r.to : r.to;
+}
+
+void TweenManager::ApplyValue(Record& r, float e) {
+    if (r.kind == Kind::Interval || r.kind == Kind::Sequence) return;
+    // The ends are written exactly as given, not as the sum the interpolation would round to.
+    const glm::vec4 value = e >= 1.0f ? r.end : e <= 0.0f ? r.from : r.from + (r.end - r.from) * e;
+    if (r.kind == Kind::Value) {
+        if (r.set) r.set(value);
+        return;
+    }
+    const float x = value.x;
+    if (r.kind == Kind::Alpha) {
+        if (!r.set) return;
+        glm::vec4 c = r.get ? r.get() : glm::vec4(0.0f);
+        c.w = x;
+        r.set(c);
+        return;
+    }
+    Object* o = r.target.GetObject(scene_);
+    if (o == nullptr) return;
+    Transform& t = o->GetTransform();
+    const glm::vec3 v = glm::vec3(value);
+    switch (r.kind) {
+        case Kind::Move:
+            t.SetPosition(v);
+            break;
+        case Kind::MoveX:
+        case Kind::MoveY:
+        case Kind::MoveZ: {
+            glm::vec3 p = t.Position();
+            p[static_cast<int>(r.kind) - static_cast<int>(Kind::MoveX)] = x;
+            t.SetPosition(p);
+            break;
+        }
+        case Kind::LocalMove:
+            t.SetLocalPosition(v);
+            break;
+        case Kind::LocalMoveX:
+        case Kind::LocalMoveY:
+        case Kind::LocalMoveZ: {
+            glm::vec3 p = t.LocalPosition();
+            p[static_cast<int>(r.kind) - static_cast<int>(Kind::LocalMoveX)] = x;
+            t.SetLocalPosition(p);
+            break;
+        }
+        case Kind::Scale:
+            t.SetLocalScale(v);
+            break;
+        case Kind::Rotate:
+        case Kind::LocalRotate: {
+            glm::quat q;
+            if (r.rotateMode == RotateMode::Fast) {
+                // Back and elastic curves overshoot; extrapolate along the same great circle for them.
+                q = glm::slerp(VecToQuat(r.from), VecToQuat(r.end), e);
+            } else {
+                q = QuatFromEuler(v);
+            }
+            if (r.kind == Kind::Rotate)
+                t.SetRotation(q);
+            else
+                t.SetLocalRotation(q);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- time
+
+double TweenManager::FullDuration(const Record& r) const {
+    const int n = PassCount(r);
+    return n < 0 ? -1.0 : static_cast<double>(r.duration) * n;
+}
+
+bool TweenManager::Run(const Callback& c, uint32_t index, uint32_t gen) {
+    if (c.fn && c.owner.Alive(scene_)) {
+        ++busy_;
+        c.fn();
+        --busy_;
+    }
+    return Alive(index, gen);
+}
+
+void TweenManager::ApplyAt(uint32_t index, int pass, double time, bool events) {
+    Record& r = At(index);
+    const bool backward = r.loopType == LoopType::Yoyo && (pass % 2) == 1;
+    if (r.kind == Kind::Sequence) {
+        const double d = r.duration;
+        const double tl = backward ? d - time : time;
+        ApplyTimeline(index, tl, events && !backward);
+        return;
+    }
+    float p = r.duration < kMinDuration ? 1.0f : static_cast<float>(time / r.duration);
+    p = std::clamp(p, 0.0f, 1.0f);
+    ApplyValue(r, EaseValue(r.ease, backward ? 1.0f - p : p));
+}
+
+bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
+    Record& r = At(index);
+    const uint32_t gen = r.generation;
+    const int n = PassCount(r);
+    const double d = r.duration;
+    if (r.kind != Kind::Sequence && d < kMinDuration) {
+        // An instant tween: straight to the end of its only pass.
+        if (elapsed < 0.0 || !events) {
+            ApplyAt(index, 0, elapsed <= 0.0 ? 0.0 : d, false);
+            return true;
+        }
+    }
+    if (n > 0) elapsed = std::min(elapsed, static_cast<double>(d) * n);
+    elapsed = std::max(elapsed, 0.0);
+
+    if (events && elapsed + kTimeEpsilon >= r.elapsed) {
+        // Every pass end from the last one reached up to the new position.
+        while (n < 0 || r.completedLoops < n) {
+            const int next = r.completedLoops + 1;
+            const double boundary = d < kMinDuration ? 0.0 : d * next;
+            if (d >= kMinDuration && boundary > elapsed + kTimeEpsilon) break;
+            ApplyAt(index, r.completedLoops, d, true);
+            if (!Alive(index, gen) || !Run(r.onUpdate, index, gen)) return false;
+            r.completedLoops = next;
+            r.elapsed = std::max(r.elapsed, boundary);
+            if (!Run(r.onStep, index, gen)) return false;
+            if (n > 0 && r.completedLoops >= n) {
+                if (r.nested) {
+                    if (!r.done) {
+                        r.done = true;
+                        if (!Run(r.onComplete, index, gen)) return false;
+                    }
+                } else {
+                    Finish(index);
+                    return false;
+                }
+                return true;
+            }
+            if (d < kMinDuration) break;  // endless loop of an instant tween: one pass per frame
+            if (r.kind == Kind::Sequence && r.loopType == LoopType::Restart) RewindChildren(index);
+        }
+        r.elapsed = std::max(elapsed, r.elapsed);
+        const double passStart = d * r.completedLoops;
+        ApplyAt(index, r.completedLoops, std::clamp(r.elapsed - passStart, 0.0, d), true);
+        return Alive(index, gen) && Run(r.onUpdate, index, gen);
+    }
+
+    // Jumps (backward, or without events): no callbacks but the update.
+    int pass = d < kMinDuration ? 0 : static_cast<int>(std::floor(elapsed / d));
+    if (n > 0) pass = std::min(pass, n - 1);
+    if (r.kind == Kind::Sequence && pass != r.completedLoops) RewindChildren(index);
+    r.completedLoops = pass;
+    r.elapsed = elapsed;
+    if (n < 0 || elapsed < static_cast<double>(d) * n - kTimeEpsilon) r.done = false;
+    ApplyAt(index, pass, std::clamp(elapsed - d * pass, 0.0, d), false);
+    return Alive(index, gen);
+}
+
+void TweenManager::Advance(uint32_t index, double dt) {
+    Record& r = At(index);
+    if (!r.target.Alive(scene_)) {
+        End(index);  // the target is gone: the tween goes with it, quietly
+        return;
+    }
+    if (!r.delayDone) {
+        r.delayElapsed += static_cast<float>(dt);
+        if (r.delayElapsed + kTimeEpsilon < r.delay) return;
+        dt = std::max(0.0, static_cast<double>(r.delayElapsed) - r.delay);
+        r.delayDone = true;
+    }
+    if (!r.started) Start(r);
+    SetPosition(index, r.elapsed + dt, true);
+}
+
+void TweenManager::MoveChild(uint32_t index, double localTime, bool forward) {
+    Record& c = At(index);
+    if (!c.live) return;
+    if (!c.target.Alive(scene_)) {
+        End(index);
+        return;
+    }
+    if (localTime + kTimeEpsilon < c.delay) {
+        // Before the child's own start: back to its start values if it ran already.
+        if (!forward && c.started) SetPosition(index, 0.0, false);
+        return;
+    }
+    if (forward && c.done) return;  // finished in this pass: leaves the value to what comes after it
+    if (!c.started) Start(c);
+    SetPosition(index, std::max(0.0, localTime - c.delay), forward);
+}
+
+void TweenManager::ApplyTimeline(uint32_t index, double time, bool forward) {
+    Record& s = At(index);
+    const uint32_t gen = s.generation;
+    s.seqTime = time;
+    // Forward, children are moved in placement order and the callbacks passed on the way run in time
+    // order; backward the children go in reverse, so the earliest placed one sets the value last.
+    const size_t count = s.items.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = forward ? k : count - 1 - k;
+        const SeqItem item = s.items[i];
+        if (!Alive(item.index, item.generation)) continue;
+        const double local = time - item.start;
+        if (forward && local < -kTimeEpsilon && At(item.index).elapsed <= 0.0 && !At(item.index).started)
+            continue;
+        MoveChild(item.index, local, forward);
+        if (!Alive(index, gen)) return;
+    }
+    if (!forward) {
+        // Callbacks behind the new position run again when the timeline next moves forward past them.
+        uint32_t k = 0;
+        while (k < s.callbacks.size() && s.callbacks[k].time < time - kTimeEpsilon) ++k;
+        s.nextCallback = k;
+        return;
+    }
+    // Callbacks are kept in time order; each runs once per forward pass.
+    while (s.nextCallback < s.callbacks.size() && s.callbacks[s.nextCallback].time <= time + kTimeEpsilon) {
+        const SeqCallback& cb = s.callbacks[s.nextCallback++];
+        if (cb.fn && cb.owner.Alive(scene_)) {
+            ++busy_;
+            cb.fn();
+            --busy_;
+            if (!Alive(index, gen)) return;
+        }
+    }
+}
+
+void TweenManager::RewindChildren(uint32_t index) {
+    Record& s = At(index);
+    for (size_t k = s.items.size(); k-- > 0;) {
+        const SeqItem item = s.items[k];
+        if (!Alive(item.index, item.generation)) continue;
+        Record& c = At(item.index);
+        if (c.kind == Kind::Sequence) RewindChildren(item.index);
+        if (c.started) SetPosition(item.index, 0.0, false);
+        c.completedLoops = 0;
+        c.elapsed = 0.0;
+        c.done = false;
+        if (c.kind == Kind::Sequence) {
+            c.seqTime = -1.0;
+            c.nextCallback = 0;
+        }
+    }
+    s.seqTime = -1.0;
+    s.nextCallback = 0;
+}
+
+void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    ++busy_;
+    const size_t n = order_.size();  // tweens made during the walk first run next frame
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t index = order_[i];
+        const Record& r = At(index);
+        if (!r.live || r.nested || r.paused) continue;
+        Advance(index, r.unscaled ? unscaledDelta : scaledDelta);
+    }
+    --busy_;
+    if (busy_ == 0 && ended_) Compact();
+}
+
+// ---------------------------------------------------------------- ending and control
+
+void TweenManager::Finish(uint32_t index) {
+    Record& r = At(index);
+    const uint32_t gen = r.generation;
+    r.done = true;  // a completion that completes its own tween again must not recurse
+    if (Run(r.onComplete, index, gen)) End(index);
+}
+
+void TweenManager::End(uint32_t index) {
+    Record& r = At(index);
+    if (!r.live) return;
+    r.live = false;
+    r.generation = r.generation + 1 == 0 ? 1 : r.generation + 1;
+    --activeCount_;
+    ended_ = true;
+    if (r.kind == Kind::Sequence)
+        for (const SeqItem& item : r.items)
+            if (Alive(item.index, item.generation)) End(item.index);
+}
+
+void TweenManager::Compact() {
+    size_t w = 0;
+    for (const uint32_t index : order_) {
+        Record& r = At(index);
+        if (r.live)
+            order_[w++] = index;
+        else
+            Release(r, index);
+    }
+    order_.resize(w);
+    ended_ = false;
+}
+
+void TweenManager::RewindRecord(uint32_t index, bool play) {
+    Record& r = At(index);
+    if (r.kind == Kind::Sequence) {
+        RewindChildren(index);
+        r.completedLoops = 0;
+        r.elapsed = 0.0;
+    } else if (r.started) {
+        SetPosition(index, 0.0, false);
+    }
+    if (!Alive(index, r.generation)) return;
+    r.completedLoops = 0;
+    r.elapsed = 0.0;
+    r.delayElapsed = 0.0f;
+    r.delayDone = false;
+    r.done = false;
+    r.paused = !play;
+}
+
+void TweenManager::CompleteRecord(uint32_t index) {
+    Record& r = At(index);
+    const uint32_t gen = r.generation;
+    if (!r.target.Alive(scene_)) {
+        End(index);
+        return;
+    }
+    if (r.done) return;  // already completing
+    if (!r.started) Start(r);
+    r.delayDone = true;
+    const int n = PassCount(r);
+    if (r.kind == Kind::Sequence) {
+        // Play the rest of the timeline through, so that what is placed in it still happens.
+        ApplyTimeline(index, r.duration, true);
+    } else {
+        ApplyAt(index, n < 0 ? 0 : n - 1, r.duration, false);
+    }
+    if (!Alive(index, gen) || !Run(r.onUpdate, index, gen)) return;
+    if (n > 0) r.completedLoops = n;
+    Finish(index);
+}
+
+void TweenManager::ActOn(uint32_t index, Action action) {
+    switch (action) {
+        case Action::Kill:
+            End(index);
+            break;
+        case Action::KillComplete:
+        case Action::Complete:
+            CompleteRecord(index);
+            break;
+        case Action::Rewind:
+            RewindRecord(index, false);
+            break;
+        case Action::Restart:
+            RewindRecord(index, true);
+            break;
+    }
+}
+
+void TweenManager::Act(const TweenHandle& h, Action action) {
+    Record* r = Find(h);
+    if (r == nullptr || r->nested) return;
+    ++busy_;
+    ActOn(h.Index(), action);
+    --busy_;
+}
+
+void TweenManager::SetPaused(const TweenHandle& h, bool paused) {
+    if (Record* r = Find(h); r != nullptr && !r->nested) r->paused = paused;
+}
+
+int TweenManager::Apply(std::string_view id, Action action) {
+    int count = 0;
+    ++busy_;
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t index = order_[i];
+        const Record& r = At(index);
+        if (!r.live || r.nested || r.id != id) continue;
+        ActOn(index, action);
+        ++count;
+    }
+    --busy_;
+    return count;
+}
+
+int TweenManager::Apply(const TweenTarget& target, Action action) {
+    if (target.Empty()) return 0;
+    int count = 0;
+    ++busy_;
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t index = order_[i];
+        const Record& r = At(index);
+        if (!r.live || r.nested || !(r.target == target)) continue;
+        ActOn(index, action);
+        ++count;
+    }
+    --busy_;
+    return count;
+}
+
+int TweenManager::ApplyAll(Action action) {
+    int count = 0;
+    ++busy_;
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t index = order_[i];
+        const Record& r = At(index);
+        if (!r.live || r.nested) continue;
+        ActOn(index, action);
+        ++count;
+    }
+    --busy_;
+    return count;
+}
+
+bool TweenManager::Has(std::string_view id) const {
+    for (const uint32_t index : order_) {
+        const Record& r = At(index);
+        if (r.live && !r.nested && r.id == id) return true;
+    }
+    return false;
+}
+
+bool TweenManager::Has(const TweenTarget& target) const {
+    if (target.Empty()) return false;
+    for (const uint32_t index : order_) {
+        const Record& r = At(index);
+        if (r.live && !r.nested && r.target == target && r.target.Alive(scene_)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- from-tweens and sequences
+
+void TweenManager::SetFrom(const TweenHandle& h, bool useValue, const glm::vec4& value) {
+    Record* r = Find(h);
+    if (r == nullptr || r->kind == Kind::Sequence || r->kind == Kind::Interval) return;
+    if (!r->target.Alive(scene_)) return;
+    if (!r->started) Start(*r);
+    if (useValue) {
+        glm::vec4 v = value;
+        if ((r->kind == Kind::Rotate || r->kind == Kind::LocalRotate) && r->rotateMode == RotateMode::Fast)
+            v = QuatToVec(QuatFromEuler(glm::vec3(value)));
+        r->from = v;
+    } else {
+        std::swap(r->from, r->end);
+    }
+    ApplyValue(*r, 0.0f);  // the jump happens now, not when the tween first runs
+}
+
+bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, int mode, float atTime) {
+    Record* s = Find(sequence);
+    Record* c = Find(tween);
+    if (s == nullptr || c == nullptr || s == c || s->kind != Kind::Sequence || c->nested) return false;
+    if (c->loops < 0) c->loops = 1;  // an endless tween would never let the sequence end
+    const double full = c->delay + FullDuration(*c);
+    float start = 0.0f;
+    switch (mode) {
+        case 0:  // append
+            start = s->duration;
+            break;
+        case 1:  // join
+            start = s->lastStart;
+            break;
+        default:  // insert
+            start = std::max(0.0f, atTime);
+            break;
+    }
+    c->nested = true;
+    c->paused = false;
+    c->parent = sequence.Index();
+    s->items.push_back({start, tween.Index(), tween.Generation()});
+    s->lastStart = start;
+    s->duration = std::max(s->duration, static_cast<float>(start + full));
+    return true;
+}
+
+void TweenManager::PlaceCallback(const TweenHandle& sequence, float atTime, TweenTarget owner,
+                                 TweenCallback fn) {
+    Record* s = Find(sequence);
+    if (s == nullptr || s->kind != Kind::Sequence) return;
+    const float t = atTime < 0.0f ? s->duration : atTime;
+    s->callbacks.push_back({t, owner, std::move(fn)});
+    std::stable_sort(s->callbacks.begin(), s->callbacks.end(),
+                     [](const SeqCallback& a, const SeqCallback& b) { return a.time < b.time; });
+    s->duration = std::max(s->duration, t);
+}
+
+void TweenManager::ShiftSequence(const TweenHandle& sequence, float seconds) {
+    Record* s = Find(sequence);
+    if (s == nullptr || s->kind != Kind::Sequence || seconds <= 0.0f) return;
+    for (SeqItem& item : s->items) item.start += seconds;
+    for (SeqCallback& cb : s->callbacks) cb.time += seconds;
+    s->lastStart += seconds;
+    s->duration += seconds;
+}
+
+void TweenManager::ExtendSequence(const TweenHandle& sequence, float seconds) {
+    Record* s = Find(sequence);
+    if (s == nullptr || s->kind != Kind::Sequence || seconds <= 0.0f) return;
+    s->duration += seconds;
+}
+
+}  // namespace engine
