@@ -52,7 +52,7 @@ TEST(AudioOutput, RecordingHoldsEverythingMixedAndIsCompleteAfterEveryFrame) {
     EXPECT_THROW(c.audio.SetRecordFile("/nonexistent-dir/x.wav"), std::runtime_error);
 }
 
-TEST(AudioOutput, WavWriterClipsAndStopsAtTheSizeLimitOfItsFormat) {
+TEST(AudioOutput, WavWriterClipsOutOfRangeSamples) {
     const auto path = TempFile("clip.wav");
     {
         engine::WavWriter writer(path.string(), 8000, 2);
