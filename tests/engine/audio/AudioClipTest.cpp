@@ -9,9 +9,13 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/RegisterAudioComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Scene.h"
 
 using engine::AudioClip;
 using engine::AudioDecodeError;
@@ -179,4 +183,22 @@ TEST_F(AudioResources, LoadsClipsByPathAndReportsFaults) {
         EXPECT_NE(e.File().find("broken.wav"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("not a WAV file"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(AudioResources, SceneFilesSetUpSourcesByProperty) {
+    Write("Sound/hum.wav", Wav(1, 1, 16, 22050, std::vector<uint8_t>(22050 * 2, 0x10)));
+    engine::RegisterAudioComponents();
+    engine::Scene scene;
+    engine::Object& object = scene.CreateObject("speaker");
+    auto& source =
+        static_cast<engine::AudioSource&>(engine::ComponentRegistry::Create("AudioSource", object));
+    source.Load(nlohmann::json::parse(R"({"clip": "Sound/hum", "volume": 0.5, "pitch": 1.5, "loop": true,
+                                          "playOnAwake": true})"));
+    EXPECT_EQ(source.Clip(), engine::Resources::Load<AudioClip>("Sound/hum"));
+    EXPECT_FLOAT_EQ(source.Volume(), 0.5f);
+    EXPECT_FLOAT_EQ(source.Pitch(), 1.5f);
+    EXPECT_TRUE(source.Loop());
+    scene.Frame(1.0f / 60.0f);  // first activation
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_THROW(source.Load(nlohmann::json::parse(R"({"clip": "Sound/none"})")), engine::ResourceNotFound);
 }
