@@ -105,6 +105,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool ending_ = false;     // its on-destruction callbacks are running
     bool wasActive_ = false;  // last activity reported through OnEnable / OnDisable
     std::vector<std::pair<std::string, std::function<void()>>> methods_;
 };

@@ -37,6 +37,8 @@ public:
     const Transform& GetTransform() const { return transform_; }
     Scene& GetScene() const { return scene_; }
     Handle GetHandle() const { return handle_; }
+    // Counts up with every object the scene creates: the order of creation, whatever slot it took.
+    uint64_t CreationSerial() const { return serial_; }
     // Marked for destruction; still readable until the engine flushes it.
     bool IsDestroying() const { return destroying_; }
 
@@ -96,10 +98,12 @@ private:
 
     Scene& scene_;
     Handle handle_;
+    uint64_t serial_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool destroying_ = false;
+    bool tearingDown_ = false;  // a DestroyTree call owns it and will free it
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

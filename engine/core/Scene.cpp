@@ -54,6 +54,7 @@ Object& Scene::CreateObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<Object>(*this, std::move(name));
     Object& o = *owned;
     o.handle_ = objects_.Insert(&o);
+    o.serial_ = ++creationSeq_;
     if (owned_.size() <= o.handle_.index) owned_.resize(o.handle_.index + 1);
     owned_[o.handle_.index] = std::move(owned);
     ++objectCount_;
@@ -234,7 +235,9 @@ void Scene::DestroyImmediate(Object* object) {
 }
 
 void Scene::DestroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
+    // A callback below may destroy the component's object again, or the component itself.
+    if (c.destroyed_ || c.ending_) return;
+    c.ending_ = true;
     const Handle h = c.GetHandle();
     if (c.awoken_) {
         if (c.wasActive_ && (c.hooks_ & kHookDisable)) c.OnDisable();
@@ -247,12 +250,16 @@ void Scene::DestroyComponentNow(Component& c) {
 }
 
 void Scene::DestroyTree(Object& object) {
+    // An object already being torn down is finished by the call that started it.
+    if (object.tearingDown_) return;
     // Collect the subtree first: callbacks below may re-parent or create objects.
     std::vector<Handle> subtree;
     std::vector<Object*> stack{&object};
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
+        if (o->tearingDown_) continue;  // an outer teardown owns it
+        o->tearingDown_ = true;
         subtree.push_back(o->GetHandle());
         for (size_t i = o->transform_.ChildCount(); i-- > 0;)
             stack.push_back(&o->transform_.GetChild(i)->GetObject());
@@ -267,8 +274,17 @@ void Scene::DestroyTree(Object& object) {
     for (size_t i = subtree.size(); i-- > 0;) {
         Object* o = Get(subtree[i]);
         if (o == nullptr) continue;
-        // Children created during the callbacks go with their parent.
-        while (o->transform_.ChildCount() > 0) DestroyTree(o->transform_.GetChild(0)->GetObject());
+        // What is left under it was added by the callbacks (it goes with its parent) or belongs to an
+        // outer teardown (it is let go, and that teardown frees it).
+        while (o->transform_.ChildCount() > 0) {
+            Object& child = o->transform_.GetChild(0)->GetObject();
+            if (child.tearingDown_) {
+                o->transform_.children_.erase(o->transform_.children_.begin());
+                child.transform_.parent_ = nullptr;
+            } else {
+                DestroyTree(child);
+            }
+        }
         if (Transform* p = o->transform_.Parent()) {
             auto& siblings = p->children_;
             siblings.erase(std::find(siblings.begin(), siblings.end(), &o->transform_));
@@ -285,9 +301,12 @@ void Scene::FlushDestroyed() {
     for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
         Component* c = GetComponent(componentDestroyQueue_[i]);
         if (c == nullptr) continue;
-        Object& o = c->GetObject();
+        const Handle owner = c->GetObject().GetHandle();
         DestroyComponentNow(*c);
-        auto& list = o.components_;
+        // Its on-destruction callback may have taken the whole object with it.
+        Object* o = Get(owner);
+        if (o == nullptr) continue;
+        auto& list = o->components_;
         for (size_t k = 0; k < list.size(); ++k) {
             if (list[k].get() == c) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
@@ -365,10 +384,16 @@ std::vector<Object*> Scene::Objects() const {
 }
 
 uint64_t Scene::StateHash() const {
+    // In creation order: which slot an object took depends on when others were freed, and timed
+    // destruction runs at frame ends, so slot order would differ between frame rates.
+    std::vector<const Object*> live;
+    live.reserve(objectCount_);
+    for (size_t i = 0; i < objects_.Capacity(); ++i)
+        if (const Object* o = objects_.At(i)) live.push_back(o);
+    std::sort(live.begin(), live.end(),
+              [](const Object* a, const Object* b) { return a->serial_ < b->serial_; });
     uint64_t h = 0xCBF29CE484222325ull;
-    for (size_t i = 0; i < objects_.Capacity(); ++i) {
-        const Object* o = objects_.At(i);
-        if (o == nullptr) continue;
+    for (const Object* o : live) {
         HashBytes(h, o->name_.data(), o->name_.size());
         const unsigned char active = o->ActiveInHierarchy() ? 1 : 0;
         HashBytes(h, &active, 1);
@@ -427,10 +452,13 @@ void Scene::Frame(float unscaledDelta) {
     RunStage(Stage::Input);
     FlushStarts();
 
+    const double frameTime = t.time;
     const int steps = DueFixedSteps(t, scaled);
     for (int i = 0; i < steps; ++i) {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
+        t.time = t.fixedTime;
         FlushStarts();
         Dispatch(kHookFixedUpdate);
         RunStage(Stage::PhysicsStep);
@@ -438,6 +466,7 @@ void Scene::Frame(float unscaledDelta) {
         ++t.fixedStepCount;
     }
     t.inFixedStep = false;
+    t.time = frameTime;
     t.deltaTime = scaled;
 
     FlushStarts();

@@ -13,6 +13,9 @@ struct Time {
     // feeds in, so headless runs and tests script it too).
     double time = 0.0;
     double unscaledTime = 0.0;
+    // Game time at the latest physics step: a whole number of steps, whatever the frames were. Inside a
+    // step `time` reads as this, so what a step schedules does not depend on how frames fell.
+    double fixedTime = 0.0;
     float timeScale = 1.0f;
     // The physics step length, a project setting.
     float fixedDeltaTime = 0.02f;
