@@ -1,3 +1,5 @@
+#include "game/fx/RegisterAudioComponents.h"
+
 #include "engine/audio/RegisterAudioComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/fx/AudioManager.h"

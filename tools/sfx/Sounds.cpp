@@ -200,16 +200,17 @@ Buffer FallDeath() {
 
 // ---------------------------------------------------------------- jelly and colour
 
-// The jelly splat: a wet squelch, a quick downward bend with a bubbly wobble and a splash of noise.
+// The jelly splat: a wet squelch, a quick downward bend with a bubbly wobble and a splash of noise. The
+// game plays it at about half pitch, so it is made bright enough to stay wet an octave down.
 Buffer Blob() {
     Osc o(Osc::Sine), wobble(Osc::Sine);
     Noise n(7);
     Svf f;
     return Finish(Render(0.28,
                          [&](double t) {
-                             const double fr = ExpSweep(t, 0.12, 700, 160) * (1.0 + 0.25 * wobble.Next(38.0));
+                             const double fr = ExpSweep(t, 0.12, 900, 200) * (1.0 + 0.25 * wobble.Next(38.0));
                              const double body = o.Next(fr) * AttackDecay(t, 0.004, 0.07);
-                             const double wet = f.Next(n.Next(), ExpSweep(t, 0.1, 2200, 500), 3.0).band *
+                             const double wet = f.Next(n.Next(), ExpSweep(t, 0.1, 3000, 700), 3.0).band *
                                                 AttackDecay(t, 0.002, 0.04);
                              return body + 0.8 * wet;
                          }),
