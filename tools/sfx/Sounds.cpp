@@ -292,22 +292,24 @@ Buffer SpeedBoost() {
                   0.08);
 }
 
-// A wing beat: a short breathy puff; the second one a little lower.
+// A wing beat: a soft "whup" of air, darkened so it thumps rather than hisses; the second one lower.
 Buffer Flap(double centre, uint32_t seed) {
     Noise n(seed);
     Svf f;
+    OnePole dark;
     return Finish(Render(0.16,
                          [&](double t) {
-                             return f.Next(n.Next(), centre * ExpSweep(t, 0.16, 1.3, 0.7), 1.0).band *
-                                    AttackDecay(t, 0.02, 0.035);
+                             const double air =
+                                 f.Next(n.Next(), centre * ExpSweep(t, 0.16, 1.4, 0.6), 1.5).band;
+                             return dark.Next(air, 1800) * AttackDecay(t, 0.02, 0.035);
                          }),
                   0.03);
 }
 Buffer Flap1() {
-    return Flap(1400, 31);
+    return Flap(700, 31);
 }
 Buffer Flap2() {
-    return Flap(1000, 37);
+    return Flap(500, 37);
 }
 
 // ---------------------------------------------------------------- interface
