@@ -48,9 +48,9 @@ public:
 
 class PhysicsScene : public ::testing::Test {
 protected:
+    std::vector<std::string> log;  // before the scene: unloading it still reports ends to the recorders
     engine::Scene scene;
     engine::PhysicsWorld& world = scene.Service<engine::PhysicsWorld>();
-    std::vector<std::string> log;
 
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) scene.Frame(scene.GetTime().fixedDeltaTime);
