@@ -24,7 +24,8 @@ struct AudioFormat {
 // Mixing runs on the frame: at the end of every frame the mixer renders the samples that the frame's
 // unscaled time covers (carrying the fraction of a sample to the next frame), so playback follows the game
 // clock, is the same on every run and needs no sound card. The samples then go to the speakers, when an
-// output device is open, and to a recording file, when one is set.
+// output device is open, and to a recording file, when one is set. A frame longer than ten seconds (a
+// debugger stop) is mixed as ten seconds.
 class AudioSystem : public SceneService {
 public:
     explicit AudioSystem(Scene& scene);
@@ -32,8 +33,8 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // The mix format; can only change before the first sound is played or the first frame is mixed
-    // (throws std::logic_error afterwards).
+    // The mix format; can only change before the first sound is played, the first frame is mixed, the
+    // speakers are opened or a recording starts (throws std::logic_error afterwards).
     void SetFormat(AudioFormat format);
     const AudioFormat& Format() const { return format_; }
 
