@@ -28,7 +28,7 @@ public:
         return true;
     }
     bool Text(std::string& out) {
-        uint64_t n;
+        uint64_t n = 0;
         if (!Get(n, 4) || end_ - i_ < n) return false;
         out.assign(b_, i_, n);
         i_ += n;
@@ -89,13 +89,13 @@ std::string EncodeStore(const StoreGeneration& g) {
 std::optional<StoreGeneration> DecodeStore(const std::string& bytes) {
     if (bytes.size() < kHeaderSize + 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return std::nullopt;
     Reader header(bytes, 4, kHeaderSize);
-    uint64_t generation, count, bodyLength;
+    uint64_t generation = 0, count = 0, bodyLength = 0;
     header.Get(generation, 8);
     header.Get(count, 4);
     header.Get(bodyLength, 4);
     if (bytes.size() != kHeaderSize + bodyLength + 4) return std::nullopt;
     Reader trailer(bytes, bytes.size() - 4, bytes.size());
-    uint64_t crc;
+    uint64_t crc = 0;
     trailer.Get(crc, 4);
     if (crc != Crc32(bytes.data(), bytes.size() - 4)) return std::nullopt;
 
@@ -103,11 +103,11 @@ std::optional<StoreGeneration> DecodeStore(const std::string& bytes) {
     g.generation = generation;
     Reader body(bytes, kHeaderSize, kHeaderSize + bodyLength);
     for (uint64_t i = 0; i < count; ++i) {
-        uint64_t kind;
+        uint64_t kind = 0;
         std::string key;
         if (!body.Get(kind, 1) || !body.Text(key)) return std::nullopt;
         if (kind == kInt) {
-            uint64_t v;
+            uint64_t v = 0;
             if (!body.Get(v, 4)) return std::nullopt;
             g.entries[key] = static_cast<int32_t>(static_cast<uint32_t>(v));
         } else if (kind == kText) {

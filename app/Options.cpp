@@ -1,0 +1,118 @@
+#include "Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Flag {
+    const char* name;
+    const char* value;  // the value's name in the usage, or null for a flag without one
+    const char* help;
+    std::function<void(Options&, const std::string&)> apply;
+};
+
+uint64_t ParseCount(const std::string& flag, const std::string& text) {
+    uint64_t v = 0;
+    const int base = text.rfind("0x", 0) == 0 ? 16 : 10;
+    const char* begin = text.data() + (base == 16 ? 2 : 0);
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        throw UsageError(flag + " needs a whole number, not \"" + text + "\"");
+    return v;
+}
+
+double ParseRate(const std::string& flag, const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) ||
+        v <= 0 || v > 10000)
+        throw UsageError(flag + " needs a number of frames per second above 0, not \"" + text + "\"");
+    return v;
+}
+
+const std::vector<Flag>& Flags() {
+    static const std::vector<Flag> flags = {
+        {"--help", nullptr, "show this help and exit", [](Options& o, const std::string&) { o.help = true; }},
+        {"--headless", nullptr, "run without a window: fixed frame times, then print the state hash",
+         [](Options& o, const std::string&) { o.headless = true; }},
+        {"--demo", nullptr, "the headless demo that `make play` runs where there is no display",
+         [](Options& o, const std::string&) { o.demo = true; }},
+        {"--scene", "PATH", "the scene to load, by resource path (default Scenes/Demo)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--scene needs a resource path");
+             o.scene = v;
+         }},
+        {"--frames", "N", "how many frames the headless run lasts (default 600, or a replay's length)",
+         [](Options& o, const std::string& v) { o.frames = ParseCount("--frames", v); }},
+        {"--fps", "F", "frames per second of the headless run's fixed frame time (default 60)",
+         [](Options& o, const std::string& v) { o.fps = ParseRate("--fps", v); }},
+        {"--seed", "S", "seed of the shared random generator (default 1)",
+         [](Options& o, const std::string& v) { o.seed = ParseCount("--seed", v); }},
+        {"--data-dir", "DIR",
+         "where progress and analytics are kept (default $JL_DATA_DIR, else the user's data "
+         "folder)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--data-dir needs a folder");
+             o.dataDir = v;
+         }},
+        {"--record", "FILE", "write the run's input, frame by frame, to FILE",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--record needs a file");
+             o.record = v;
+         }},
+        {"--replay", "FILE", "play the input recorded in FILE, with its frame times",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--replay needs a file");
+             o.replay = v;
+         }},
+    };
+    return flags;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        const Flag* flag = nullptr;
+        for (const Flag& f : Flags())
+            if (arg == f.name) flag = &f;
+        if (flag == nullptr) throw UsageError("unknown option \"" + arg + "\"");
+        std::string value;
+        if (flag->value != nullptr) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                throw UsageError(arg + " needs a value (" + flag->value + ")");
+            }
+        } else if (inlineValue) {
+            throw UsageError(arg + " takes no value");
+        }
+        flag->apply(options, value);
+    }
+    if (!options.record.empty() && options.record == options.replay)
+        throw UsageError("--record and --replay name the same file");
+    return options;
+}
+
+std::string Usage(const std::string& program) {
+    std::string out = "usage: " + program + " [--headless] [options]\n\noptions:\n";
+    for (const Flag& f : Flags()) {
+        std::string left =
+            std::string("  ") + f.name + (f.value != nullptr ? std::string(" ") + f.value : "");
+        if (left.size() < 20) left.resize(20, ' ');
+        out += left + " " + f.help + "\n";
+    }
+    return out;
+}

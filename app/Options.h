@@ -1,0 +1,32 @@
+// The game's command line: every flag in one table, so --help always lists them all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// A command line that cannot be run; main prints it with the usage and exits with status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    static constexpr const char* kDefaultScene = "Scenes/Demo";
+
+    bool help = false;
+    bool headless = false;
+    bool demo = false;
+    std::string scene = kDefaultScene;
+    std::optional<uint64_t> frames;  // unset: the default run length, or a replay's own length
+    double fps = 60.0;
+    uint64_t seed = 1;
+    std::string dataDir;
+    std::string record;
+    std::string replay;
+};
+
+// Reads "--flag value" and "--flag=value"; throws UsageError for anything it does not know.
+Options ParseOptions(int argc, const char* const* argv);
+std::string Usage(const std::string& program);
