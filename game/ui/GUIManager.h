@@ -14,15 +14,12 @@
 #include "engine/core/Ref.h"
 #include "game/ui/UIEnums.h"
 
-namespace engine {
-class Object;
-class Transform;
-class Image;
-class Text;
-class Button;
-class Slider;
-class Sprite;
-}  // namespace engine
+#include "engine/core/Object.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 class SceneManager;
 class LevelManager;
@@ -30,6 +27,13 @@ class AnimationManager;
 namespace Managers {
 class AudioManager;
 }
+
+// Where a saved level sits in the levels strip: its box (1 to 5) and the number of levels before its group.
+struct LevelStrip {
+    int current = 1;
+    int base = 0;
+};
+LevelStrip LevelStripFor(int savedLevel);
 
 class GUIManager : public engine::Component {
 public:
@@ -132,6 +136,9 @@ public:
     static bool FloatingTextOnGoing() { return _floatingTextOnGoing; }
     bool ButtonState() const { return _buttonState; }
 
+    // Told every time guiActiveState changes (traces and bots listen here).
+    void SetStateListener(std::function<void(UI::UIState)> listener) { stateListener = std::move(listener); }
+
     // The saved level and coin total, read at every transition that passes the guard.
     int CurrentLevel = 1;
     int CurrentCoinAmount = 0;
@@ -142,6 +149,8 @@ private:
     engine::Object* SafeArea() const;
     engine::Object* Child(engine::Object& parent, std::string_view name) const;
     void ShowPanelButtons(engine::Object& panel);
+    // Where the ball is on screen (pixels, z the depth); the screen centre when there is no ball or camera.
+    glm::vec3 PlayerScreenPosition();
     void SetGuiActiveState(UI::UIState state);
 
     engine::Ref<LevelManager> levelManager;
@@ -171,4 +180,5 @@ private:
     engine::ObjectRef _levelsSectionUi;
     std::shared_ptr<const engine::Sprite> _levelCompletedSprite, _levelNextSprite, _levelCurrentSprite;
     engine::ObjectRef _dimBgPanel;
+    std::function<void(UI::UIState)> stateListener;
 };
