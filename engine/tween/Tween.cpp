@@ -55,6 +55,9 @@ namespace {
 TweenManager::Record* Rec(const TweenHandle& h) {
     return h.Manager() != nullptr ? h.Manager()->Find(h) : nullptr;
 }
+TweenManager::Extra* Ext(const TweenHandle& h) {
+    return h.Manager() != nullptr ? h.Manager()->FindExtra(h) : nullptr;
+}
 }  // namespace
 
 template <class Self>
@@ -65,8 +68,9 @@ Self& TweenSettings<Self>::SetEase(Ease ease) {
 template <class Self>
 Self& TweenSettings<Self>::SetDelay(float seconds) {
     if (auto* r = Rec(*this)) {
-        r->delay = seconds > 0.0f ? seconds : 0.0f;
-        if (r->delayElapsed + 1e-5f < r->delay) r->delayDone = false;
+        auto* x = Ext(*this);
+        x->delay = seconds > 0.0f ? seconds : 0.0f;
+        if (x->delayElapsed + 1e-5f < x->delay) r->delayDone = false;
     }
     return Me();
 }
@@ -81,7 +85,7 @@ Self& TweenSettings<Self>::SetLoops(int count, LoopType type) {
 }
 template <class Self>
 Self& TweenSettings<Self>::SetId(std::string_view id) {
-    if (auto* r = Rec(*this)) r->id.assign(id.data(), id.size());
+    if (auto* x = Ext(*this)) x->id.assign(id.data(), id.size());
     return Me();
 }
 template <class Self>
@@ -101,17 +105,20 @@ Self& TweenSettings<Self>::SetUpdate(bool unscaledTime) {
 }
 template <class Self>
 Self& TweenSettings<Self>::OnUpdate(TweenTarget owner, TweenCallback fn) {
-    if (auto* r = Rec(*this)) r->onUpdate = {owner, std::move(fn)};
+    if (auto* r = Rec(*this)) {
+        r->hasUpdate = static_cast<bool>(fn);
+        Ext(*this)->onUpdate = {owner, std::move(fn)};
+    }
     return Me();
 }
 template <class Self>
 Self& TweenSettings<Self>::OnStepComplete(TweenTarget owner, TweenCallback fn) {
-    if (auto* r = Rec(*this)) r->onStep = {owner, std::move(fn)};
+    if (auto* x = Ext(*this)) x->onStep = {owner, std::move(fn)};
     return Me();
 }
 template <class Self>
 Self& TweenSettings<Self>::OnComplete(TweenTarget owner, TweenCallback fn) {
-    if (auto* r = Rec(*this)) r->onComplete = {owner, std::move(fn)};
+    if (auto* x = Ext(*this)) x->onComplete = {owner, std::move(fn)};
     return Me();
 }
 

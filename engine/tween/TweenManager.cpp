@@ -38,6 +38,7 @@ void TweenManager::Reserve(size_t count) {
     while (PoolSize() < count) {
         const auto first = static_cast<uint32_t>(PoolSize());
         blocks_.push_back(std::make_unique<Record[]>(kBlockSize));
+        extras_.push_back(std::make_unique<Extra[]>(kBlockSize));
         free_.reserve(PoolSize());
         // Lowest slots are handed out first.
         for (size_t i = kBlockSize; i-- > 0;) free_.push_back(first + static_cast<uint32_t>(i));
@@ -52,6 +53,7 @@ uint32_t TweenManager::Allocate(Kind kind, TweenTarget target, float duration) {
     const uint32_t index = free_.back();
     free_.pop_back();
     Record& r = At(index);
+    Extra& x = X(index);
     r.kind = kind;
     r.ease = kDefaultEase;
     r.loopType = LoopType::Restart;
@@ -64,32 +66,36 @@ uint32_t TweenManager::Allocate(Kind kind, TweenTarget target, float duration) {
     r.nested = false;
     r.delayDone = false;
     r.done = false;
+    r.hasUpdate = false;
     r.loops = 1;
     r.completedLoops = 0;
     r.duration = std::max(0.0f, duration);
-    r.delay = 0.0f;
-    r.delayElapsed = 0.0f;
+    r.invDuration = r.duration >= kMinDuration ? 1.0f / r.duration : 0.0f;
     r.elapsed = 0.0;
-    r.from = r.to = r.end = glm::vec4(0.0f);
+    r.from = r.end = glm::vec4(0.0f);
     r.target = target;
-    r.parent = kNoParent;
-    r.lastStart = 0.0f;
-    r.seqTime = -1.0;
-    r.nextCallback = 0;
+    x.to = glm::vec4(0.0f);
+    x.delay = 0.0f;
+    x.delayElapsed = 0.0f;
+    x.parent = kNoParent;
+    x.lastStart = 0.0f;
+    x.seqTime = -1.0;
+    x.nextCallback = 0;
     order_.push_back(index);
     ++activeCount_;
     return index;
 }
 
 void TweenManager::Release(Record& r, uint32_t index) {
-    r.get.Reset();
+    Extra& x = X(index);
     r.set.Reset();
-    r.onUpdate = {};
-    r.onStep = {};
-    r.onComplete = {};
-    r.id.clear();  // keeps its capacity, so a warm slot takes a new id without allocating
-    r.items.clear();
-    r.callbacks.clear();
+    x.get.Reset();
+    x.onUpdate = {};
+    x.onStep = {};
+    x.onComplete = {};
+    x.id.clear();  // keeps its capacity, so a warm slot takes a new id without allocating
+    x.items.clear();
+    x.callbacks.clear();
     free_.push_back(index);
 }
 
@@ -103,6 +109,22 @@ const TweenManager::Record* TweenManager::Find(const TweenHandle& h) const {
     return const_cast<TweenManager*>(this)->Find(h);
 }
 
+TweenManager::Extra* TweenManager::FindExtra(const TweenHandle& h) {
+    return Find(h) != nullptr ? &X(h.Index()) : nullptr;
+}
+
+bool TweenManager::TargetAlive(const TweenTarget& t) const {
+    switch (t.GetKind()) {
+        case TweenTarget::Kind::None:
+            return true;
+        case TweenTarget::Kind::Object:
+            return scene_.Get(t.GetHandle()) != nullptr;
+        case TweenTarget::Kind::Component:
+            return scene_.GetComponent(t.GetHandle()) != nullptr;
+    }
+    return false;
+}
+
 bool TweenManager::Alive(uint32_t index, uint32_t gen) const {
     const Record& r = At(index);
     return r.live && r.generation == gen;
@@ -114,9 +136,9 @@ Tween TweenManager::CreateValue(TweenTarget target, ValueGetter get, ValueSetter
                                 float duration, Kind kind) {
     const uint32_t i = Allocate(kind, target, duration);
     Record& r = At(i);
-    r.get = std::move(get);
+    X(i).get = std::move(get);
     r.set = std::move(set);
-    r.to = to;
+    X(i).to = to;
     return Tween(this, i, r.generation);
 }
 
@@ -124,7 +146,7 @@ Tween TweenManager::CreateTransform(Kind kind, Transform& transform, const glm::
                                     RotateMode mode) {
     const uint32_t i = Allocate(kind, TweenTarget(transform), duration);
     Record& r = At(i);
-    r.to = to;
+    X(i).to = to;
     r.rotateMode = mode;
     return Tween(this, i, r.generation);
 }
@@ -141,7 +163,9 @@ engine::Sequence TweenManager::CreateSequence() {
 
 // ---------------------------------------------------------------- values
 
-void TweenManager::Start(Record& r) {
+void TweenManager::Start(uint32_t index) {
+    Record& r = At(index);
+    Extra& x = X(index);
     r.started = true;
     Transform* t = nullptr;
     if (r.kind >= Kind::Move && r.kind <= Kind::LocalRotate) {
@@ -152,10 +176,10 @@ void TweenManager::Start(Record& r) {
     glm::vec4 from(0.0f);
     switch (r.kind) {
         case Kind::Value:
-            if (r.get) from = r.get();
+            if (x.get) from = x.get();
             break;
         case Kind::Alpha:
-            if (r.get) from.x = r.get().w;
+            if (x.get) from.x = x.get().w;
             break;
         case Kind::Move:
             from = glm::vec4(t->Position(), 0.0f);
@@ -181,11 +205,11 @@ void TweenManager::Start(Record& r) {
             const glm::quat q = r.kind == Kind::Rotate ? t->Rotation() : t->LocalRotation();
             if (r.rotateMode == RotateMode::Fast) {
                 r.from = QuatToVec(q);
-                const glm::vec3 euler = r.relative ? EulerFromQuat(q) + glm::vec3(r.to) : glm::vec3(r.to);
+                const glm::vec3 euler = r.relative ? EulerFromQuat(q) + glm::vec3(x.to) : glm::vec3(x.to);
                 r.end = QuatToVec(QuatFromEuler(euler));
             } else {
                 r.from = glm::vec4(EulerFromQuat(q), 0.0f);
-                r.end = r.relative ? r.from + r.to : r.to;
+                r.end = r.relative ? r.from + x.to : x.to;
             }
             return;
         }
@@ -194,10 +218,11 @@ void TweenManager::Start(Record& r) {
             return;
     }
     r.from = from;
-    r.end = r.relative ? from + r.to : r.to;
+    r.end = r.relative ? from + x.to : x.to;
 }
 
-void TweenManager::ApplyValue(Record& r, float e) {
+void TweenManager::ApplyValue(uint32_t index, float e) {
+    Record& r = At(index);
     if (r.kind == Kind::Interval || r.kind == Kind::Sequence) return;
     // The ends are written exactly as given, not as the sum the interpolation would round to.
     const glm::vec4 value = e >= 1.0f ? r.end : e <= 0.0f ? r.from : r.from + (r.end - r.from) * e;
@@ -208,7 +233,8 @@ void TweenManager::ApplyValue(Record& r, float e) {
     const float x = value.x;
     if (r.kind == Kind::Alpha) {
         if (!r.set) return;
-        glm::vec4 c = r.get ? r.get() : glm::vec4(0.0f);
+        const Extra& ex = X(index);
+        glm::vec4 c = ex.get ? ex.get() : glm::vec4(0.0f);
         c.w = x;
         r.set(c);
         return;
@@ -288,9 +314,9 @@ void TweenManager::ApplyAt(uint32_t index, int pass, double time, bool events) {
         ApplyTimeline(index, tl, events && !backward);
         return;
     }
-    float p = r.duration < kMinDuration ? 1.0f : static_cast<float>(time / r.duration);
+    float p = r.duration < kMinDuration ? 1.0f : static_cast<float>(time) / r.duration;
     p = std::clamp(p, 0.0f, 1.0f);
-    ApplyValue(r, EaseValue(r.ease, backward ? 1.0f - p : p));
+    ApplyValue(index, EaseValue(r.ease, backward ? 1.0f - p : p));
 }
 
 bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
@@ -315,15 +341,15 @@ bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
             const double boundary = d < kMinDuration ? 0.0 : d * next;
             if (d >= kMinDuration && boundary > elapsed + kTimeEpsilon) break;
             ApplyAt(index, r.completedLoops, d, true);
-            if (!Alive(index, gen) || !Run(r.onUpdate, index, gen)) return false;
+            if (!Alive(index, gen) || !Run(X(index).onUpdate, index, gen)) return false;
             r.completedLoops = next;
             r.elapsed = std::max(r.elapsed, boundary);
-            if (!Run(r.onStep, index, gen)) return false;
+            if (!Run(X(index).onStep, index, gen)) return false;
             if (n > 0 && r.completedLoops >= n) {
                 if (r.nested) {
                     if (!r.done) {
                         r.done = true;
-                        if (!Run(r.onComplete, index, gen)) return false;
+                        if (!Run(X(index).onComplete, index, gen)) return false;
                     }
                 } else {
                     Finish(index);
@@ -337,7 +363,7 @@ bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
         r.elapsed = std::max(elapsed, r.elapsed);
         const double passStart = d * r.completedLoops;
         ApplyAt(index, r.completedLoops, std::clamp(r.elapsed - passStart, 0.0, d), true);
-        return Alive(index, gen) && Run(r.onUpdate, index, gen);
+        return Alive(index, gen) && Run(X(index).onUpdate, index, gen);
     }
 
     // Jumps (backward, or without events): no callbacks but the update.
@@ -353,40 +379,58 @@ bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
 
 void TweenManager::Advance(uint32_t index, double dt) {
     Record& r = At(index);
-    if (!r.target.Alive(scene_)) {
+    if (!TargetAlive(r.target)) {
         End(index);  // the target is gone: the tween goes with it, quietly
         return;
     }
     if (!r.delayDone) {
-        r.delayElapsed += static_cast<float>(dt);
-        if (r.delayElapsed + kTimeEpsilon < r.delay) return;
-        dt = std::max(0.0, static_cast<double>(r.delayElapsed) - r.delay);
+        Extra& x = X(index);
+        x.delayElapsed += static_cast<float>(dt);
+        if (x.delayElapsed + kTimeEpsilon < x.delay) return;
+        dt = std::max(0.0, static_cast<double>(x.delayElapsed) - x.delay);
         r.delayDone = true;
     }
-    if (!r.started) Start(r);
-    SetPosition(index, r.elapsed + dt, true);
+    if (!r.started) Start(index);
+    const double elapsed = r.elapsed + dt;
+    const double passEnd = static_cast<double>(r.duration) * (r.completedLoops + 1);
+    if (r.kind != Kind::Sequence && r.duration >= kMinDuration && elapsed + kTimeEpsilon < passEnd) {
+        // Most frames of most tweens: inside a pass, nothing to run but the update.
+        r.elapsed = elapsed;
+        const float p = static_cast<float>(elapsed - (passEnd - r.duration)) / r.duration;
+        const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1) != 0;
+        const float e = EaseValue(r.ease, backward ? 1.0f - p : p);
+        if (r.kind == Kind::Value) {
+            if (r.set) r.set(r.from + (r.end - r.from) * e);
+        } else {
+            ApplyValue(index, e);
+        }
+        if (r.hasUpdate) Run(X(index).onUpdate, index, r.generation);
+        return;
+    }
+    SetPosition(index, elapsed, true);
 }
 
 void TweenManager::MoveChild(uint32_t index, double localTime, bool forward) {
     Record& c = At(index);
     if (!c.live) return;
-    if (!c.target.Alive(scene_)) {
+    if (!TargetAlive(c.target)) {
         End(index);
         return;
     }
-    if (localTime + kTimeEpsilon < c.delay) {
+    const float delay = X(index).delay;
+    if (localTime + kTimeEpsilon < delay) {
         // Before the child's own start: back to its start values if it ran already.
         if (!forward && c.started) SetPosition(index, 0.0, false);
         return;
     }
     if (forward && c.done) return;  // finished in this pass: leaves the value to what comes after it
-    if (!c.started) Start(c);
-    SetPosition(index, std::max(0.0, localTime - c.delay), forward);
+    if (!c.started) Start(index);
+    SetPosition(index, std::max(0.0, localTime - delay), forward);
 }
 
 void TweenManager::ApplyTimeline(uint32_t index, double time, bool forward) {
-    Record& s = At(index);
-    const uint32_t gen = s.generation;
+    Extra& s = X(index);
+    const uint32_t gen = At(index).generation;
     s.seqTime = time;
     // Forward, children are moved in placement order and the callbacks passed on the way run in time
     // order; backward the children go in reverse, so the earliest placed one sets the value last.
@@ -396,8 +440,7 @@ void TweenManager::ApplyTimeline(uint32_t index, double time, bool forward) {
         const SeqItem item = s.items[i];
         if (!Alive(item.index, item.generation)) continue;
         const double local = time - item.start;
-        if (forward && local < -kTimeEpsilon && At(item.index).elapsed <= 0.0 && !At(item.index).started)
-            continue;
+        if (forward && local < -kTimeEpsilon && !At(item.index).started) continue;
         MoveChild(item.index, local, forward);
         if (!Alive(index, gen)) return;
     }
@@ -421,7 +464,7 @@ void TweenManager::ApplyTimeline(uint32_t index, double time, bool forward) {
 }
 
 void TweenManager::RewindChildren(uint32_t index) {
-    Record& s = At(index);
+    Extra& s = X(index);
     for (size_t k = s.items.size(); k-- > 0;) {
         const SeqItem item = s.items[k];
         if (!Alive(item.index, item.generation)) continue;
@@ -431,10 +474,6 @@ void TweenManager::RewindChildren(uint32_t index) {
         c.completedLoops = 0;
         c.elapsed = 0.0;
         c.done = false;
-        if (c.kind == Kind::Sequence) {
-            c.seqTime = -1.0;
-            c.nextCallback = 0;
-        }
     }
     s.seqTime = -1.0;
     s.nextCallback = 0;
@@ -445,9 +484,24 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     const size_t n = order_.size();  // tweens made during the walk first run next frame
     for (size_t i = 0; i < n; ++i) {
         const uint32_t index = order_[i];
-        const Record& r = At(index);
+        Record& r = At(index);
         if (!r.live || r.nested || r.paused) continue;
-        Advance(index, r.unscaled ? unscaledDelta : scaledDelta);
+        const double dt = r.unscaled ? unscaledDelta : scaledDelta;
+        // Most frames of most value tweens: inside a pass, nothing to run but the setter. Written out here
+        // so the walk stays one tight loop; everything else goes through Advance.
+        if (r.kind == Kind::Value && r.delayDone && r.started && !r.hasUpdate && r.duration >= kMinDuration) {
+            const double elapsed = r.elapsed + dt;
+            const double passStart = static_cast<double>(r.duration) * r.completedLoops;
+            if (elapsed + kTimeEpsilon < passStart + r.duration && TargetAlive(r.target)) {
+                r.elapsed = elapsed;
+                const float p = static_cast<float>(elapsed - passStart) * r.invDuration;
+                const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1) != 0;
+                const float e = EaseValue(r.ease, backward ? 1.0f - p : p);
+                if (r.set) r.set(r.from + (r.end - r.from) * e);
+                continue;
+            }
+        }
+        Advance(index, dt);
     }
     --busy_;
     if (busy_ == 0 && ended_) Compact();
@@ -459,7 +513,7 @@ void TweenManager::Finish(uint32_t index) {
     Record& r = At(index);
     const uint32_t gen = r.generation;
     r.done = true;  // a completion that completes its own tween again must not recurse
-    if (Run(r.onComplete, index, gen)) End(index);
+    if (Run(X(index).onComplete, index, gen)) End(index);
 }
 
 void TweenManager::End(uint32_t index) {
@@ -470,7 +524,7 @@ void TweenManager::End(uint32_t index) {
     --activeCount_;
     ended_ = true;
     if (r.kind == Kind::Sequence)
-        for (const SeqItem& item : r.items)
+        for (const SeqItem& item : X(index).items)
             if (Alive(item.index, item.generation)) End(item.index);
 }
 
@@ -499,7 +553,7 @@ void TweenManager::RewindRecord(uint32_t index, bool play) {
     if (!Alive(index, r.generation)) return;
     r.completedLoops = 0;
     r.elapsed = 0.0;
-    r.delayElapsed = 0.0f;
+    X(index).delayElapsed = 0.0f;
     r.delayDone = false;
     r.done = false;
     r.paused = !play;
@@ -508,12 +562,12 @@ void TweenManager::RewindRecord(uint32_t index, bool play) {
 void TweenManager::CompleteRecord(uint32_t index) {
     Record& r = At(index);
     const uint32_t gen = r.generation;
-    if (!r.target.Alive(scene_)) {
+    if (!TargetAlive(r.target)) {
         End(index);
         return;
     }
     if (r.done) return;  // already completing
-    if (!r.started) Start(r);
+    if (!r.started) Start(index);
     r.delayDone = true;
     const int n = PassCount(r);
     if (r.kind == Kind::Sequence) {
@@ -522,7 +576,7 @@ void TweenManager::CompleteRecord(uint32_t index) {
     } else {
         ApplyAt(index, n < 0 ? 0 : n - 1, r.duration, false);
     }
-    if (!Alive(index, gen) || !Run(r.onUpdate, index, gen)) return;
+    if (!Alive(index, gen) || !Run(X(index).onUpdate, index, gen)) return;
     if (n > 0) r.completedLoops = n;
     Finish(index);
 }
@@ -564,7 +618,7 @@ int TweenManager::Apply(std::string_view id, Action action) {
     for (size_t i = 0; i < n; ++i) {
         const uint32_t index = order_[i];
         const Record& r = At(index);
-        if (!r.live || r.nested || r.id != id) continue;
+        if (!r.live || r.nested || X(index).id != id) continue;
         ActOn(index, action);
         ++count;
     }
@@ -606,7 +660,7 @@ int TweenManager::ApplyAll(Action action) {
 bool TweenManager::Has(std::string_view id) const {
     for (const uint32_t index : order_) {
         const Record& r = At(index);
-        if (r.live && !r.nested && r.id == id) return true;
+        if (r.live && !r.nested && X(index).id == id) return true;
     }
     return false;
 }
@@ -615,7 +669,7 @@ bool TweenManager::Has(const TweenTarget& target) const {
     if (target.Empty()) return false;
     for (const uint32_t index : order_) {
         const Record& r = At(index);
-        if (r.live && !r.nested && r.target == target && r.target.Alive(scene_)) return true;
+        if (r.live && !r.nested && r.target == target && TargetAlive(r.target)) return true;
     }
     return false;
 }
@@ -625,8 +679,8 @@ bool TweenManager::Has(const TweenTarget& target) const {
 void TweenManager::SetFrom(const TweenHandle& h, bool useValue, const glm::vec4& value) {
     Record* r = Find(h);
     if (r == nullptr || r->kind == Kind::Sequence || r->kind == Kind::Interval) return;
-    if (!r->target.Alive(scene_)) return;
-    if (!r->started) Start(*r);
+    if (!TargetAlive(r->target)) return;
+    if (!r->started) Start(h.Index());
     if (useValue) {
         glm::vec4 v = value;
         if ((r->kind == Kind::Rotate || r->kind == Kind::LocalRotate) && r->rotateMode == RotateMode::Fast)
@@ -635,7 +689,7 @@ void TweenManager::SetFrom(const TweenHandle& h, bool useValue, const glm::vec4&
     } else {
         std::swap(r->from, r->end);
     }
-    ApplyValue(*r, 0.0f);  // the jump happens now, not when the tween first runs
+    ApplyValue(h.Index(), 0.0f);  // the jump happens now, not when the tween first runs
 }
 
 bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, int mode, float atTime) {
@@ -643,14 +697,15 @@ bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, 
     Record* c = Find(tween);
     if (s == nullptr || c == nullptr || s == c || s->kind != Kind::Sequence || c->nested) return false;
     if (c->loops < 0) c->loops = 1;  // an endless tween would never let the sequence end
-    const double full = c->delay + FullDuration(*c);
+    const double full = X(tween.Index()).delay + FullDuration(*c);
+    Extra& sx = X(sequence.Index());
     float start = 0.0f;
     switch (mode) {
         case 0:  // append
             start = s->duration;
             break;
         case 1:  // join
-            start = s->lastStart;
+            start = sx.lastStart;
             break;
         default:  // insert
             start = std::max(0.0f, atTime);
@@ -658,9 +713,9 @@ bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, 
     }
     c->nested = true;
     c->paused = false;
-    c->parent = sequence.Index();
-    s->items.push_back({start, tween.Index(), tween.Generation()});
-    s->lastStart = start;
+    X(tween.Index()).parent = sequence.Index();
+    sx.items.push_back({start, tween.Index(), tween.Generation()});
+    sx.lastStart = start;
     s->duration = std::max(s->duration, static_cast<float>(start + full));
     return true;
 }
@@ -670,8 +725,9 @@ void TweenManager::PlaceCallback(const TweenHandle& sequence, float atTime, Twee
     Record* s = Find(sequence);
     if (s == nullptr || s->kind != Kind::Sequence) return;
     const float t = atTime < 0.0f ? s->duration : atTime;
-    s->callbacks.push_back({t, owner, std::move(fn)});
-    std::stable_sort(s->callbacks.begin(), s->callbacks.end(),
+    Extra& sx = X(sequence.Index());
+    sx.callbacks.push_back({t, owner, std::move(fn)});
+    std::stable_sort(sx.callbacks.begin(), sx.callbacks.end(),
                      [](const SeqCallback& a, const SeqCallback& b) { return a.time < b.time; });
     s->duration = std::max(s->duration, t);
 }
@@ -679,9 +735,10 @@ void TweenManager::PlaceCallback(const TweenHandle& sequence, float atTime, Twee
 void TweenManager::ShiftSequence(const TweenHandle& sequence, float seconds) {
     Record* s = Find(sequence);
     if (s == nullptr || s->kind != Kind::Sequence || seconds <= 0.0f) return;
-    for (SeqItem& item : s->items) item.start += seconds;
-    for (SeqCallback& cb : s->callbacks) cb.time += seconds;
-    s->lastStart += seconds;
+    Extra& sx = X(sequence.Index());
+    for (SeqItem& item : sx.items) item.start += seconds;
+    for (SeqCallback& cb : sx.callbacks) cb.time += seconds;
+    sx.lastStart += seconds;
     s->duration += seconds;
 }
 

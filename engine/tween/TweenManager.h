@@ -38,8 +38,10 @@ public:
         Sequence,
     };
 
-    using ValueGetter = InplaceFunction<glm::vec4(), 64>;
-    using ValueSetter = InplaceFunction<void(const glm::vec4&), 64>;
+    // The setter's captures live inside the hot record: 40 bytes hold a lambda capturing a few pointers
+    // or handles; bigger ones go to the heap, once, when the tween is made.
+    using ValueGetter = InplaceFunction<glm::vec4(), 48>;
+    using ValueSetter = InplaceFunction<void(const glm::vec4&), 40>;
 
     explicit TweenManager(Scene& scene);
     ~TweenManager() override;
@@ -72,8 +74,10 @@ public:
 
     // --- used by the handles ---
     struct Record;
+    struct Extra;
     Record* Find(const TweenHandle& h);
     const Record* Find(const TweenHandle& h) const;
+    Extra* FindExtra(const TweenHandle& h);
     void Act(const TweenHandle& h, Action action);
     void SetPaused(const TweenHandle& h, bool paused);
     void SetFrom(const TweenHandle& h, bool useValue, const glm::vec4& value);
@@ -98,36 +102,42 @@ public:
         uint32_t generation = 0;
     };
 
-    // One tween (or sequence). Records sit in fixed blocks that never move, so a record stays put while
-    // callbacks create further tweens. A slot is recycled only after the frame walk, so a callback may
-    // end its own tween safely.
+    // One tween (or sequence), in two parts kept in parallel arrays: what the frame walk reads for every
+    // tween (one dense 128-byte record, the setter's captures included), and the rest. Both sit in fixed
+    // blocks that never move, so a record stays put while callbacks create further tweens; a slot is
+    // recycled only after the frame walk, so a callback may end its own tween safely.
     struct Record {
-        uint32_t generation = 1;
+        ValueSetter set;
+        double elapsed = 0.0;  // seconds since the delay ended, every pass included
+        glm::vec4 from{0.0f};
+        glm::vec4 end{0.0f};  // the end value in use
+        TweenTarget target;
+        float duration = 0.0f;
+        int completedLoops = 0;
+        int loops = 1;  // -1: for ever
         Kind kind = Kind::Value;
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;
         RotateMode rotateMode = RotateMode::Fast;
-        bool live = false;  // created and not yet ended
-        bool paused = false;
-        bool started = false;  // start values read
-        bool relative = false;
-        bool unscaled = false;
-        bool nested = false;     // driven by a sequence, not by the frame walk
-        bool delayDone = false;  // top level only
-        bool done = false;  // completing (top level), or finished in the sequence's current pass (nested)
-        int loops = 1;      // -1: for ever
-        int completedLoops = 0;
-        float duration = 0.0f;
+        bool live : 1 = false;  // created and not yet ended
+        bool paused : 1 = false;
+        bool started : 1 = false;  // start values read
+        bool relative : 1 = false;
+        bool unscaled : 1 = false;
+        bool nested : 1 = false;     // driven by a sequence, not by the frame walk
+        bool delayDone : 1 = false;  // top level only
+        bool done : 1 = false;       // completing (top level), or finished in the sequence's pass (nested)
+        bool hasUpdate : 1 = false;  // an update callback is set
+        uint32_t generation = 1;
+        float invDuration = 0.0f;  // 1 / duration, for the walk's fast path
+    };
+    static_assert(sizeof(Record) <= 128, "the hot record is meant to stay within two cache lines");
+    struct Extra {
+        glm::vec4 to{0.0f};  // the end value as given (before relative)
         float delay = 0.0f;
         float delayElapsed = 0.0f;
-        double elapsed = 0.0;  // seconds since the delay ended, every pass included
-        glm::vec4 from{0.0f};
-        glm::vec4 to{0.0f};   // the end value as given (before relative)
-        glm::vec4 end{0.0f};  // the end value in use
-        TweenTarget target;
         uint32_t parent = kNoParent;  // the sequence driving it
         ValueGetter get;
-        ValueSetter set;
         Callback onUpdate, onStep, onComplete;
         std::string id;
         // Sequences only.
@@ -142,10 +152,12 @@ public:
 
 private:
     Record& At(uint32_t index) const { return blocks_[index / kBlockSize][index % kBlockSize]; }
+    Extra& X(uint32_t index) const { return extras_[index / kBlockSize][index % kBlockSize]; }
     uint32_t Allocate(Kind kind, TweenTarget target, float duration);
     void Release(Record& r, uint32_t index);
-    void Start(Record& r);
-    void ApplyValue(Record& r, float eased);
+    void Start(uint32_t index);
+    void ApplyValue(uint32_t index, float eased);
+    bool TargetAlive(const TweenTarget& t) const;
     // Applies pass `pass` at `time` seconds into it; sequences move their children (events when forward).
     void ApplyAt(uint32_t index, int pass, double time, bool events);
     // Moves a record to `elapsed` seconds after its delay; going forward runs the pass ends and the
@@ -162,8 +174,8 @@ private:
     void ActOn(uint32_t index, Action action);
     // Runs a callback unless its owner is gone; false if the record `index` (generation `gen`) ended.
     bool Run(const Callback& c, uint32_t index, uint32_t gen);
-    bool Alive(uint32_t index, uint32_t gen) const;
     double FullDuration(const Record& r) const;
+    bool Alive(uint32_t index, uint32_t gen) const;
     // Passes to run, -1 for ever; a tween of no length has one pass whatever its loops say.
     int PassCount(const Record& r) const {
         if (r.duration < 1e-6f) return 1;
@@ -173,6 +185,7 @@ private:
 
     Scene& scene_;
     std::vector<std::unique_ptr<Record[]>> blocks_;
+    std::vector<std::unique_ptr<Extra[]>> extras_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> order_;  // every record not yet recycled, in creation order
     int activeCount_ = 0;

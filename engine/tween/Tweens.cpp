@@ -23,53 +23,11 @@ TweenManager& Pool(Transform& t) {
 }
 }  // namespace
 
-Tween TweenFloat(Scene& scene, TweenTarget owner, FloatGetter get, FloatSetter set, float to,
-                 float duration) {
-    TweenManager::ValueGetter g;
-    if (get) g = [get = std::move(get)] { return glm::vec4(get(), 0.0f, 0.0f, 0.0f); };
-    TweenManager::ValueSetter s;
-    if (set) s = [set = std::move(set)](const glm::vec4& v) { set(v.x); };
-    return Pool(scene).CreateValue(owner, std::move(g), std::move(s), glm::vec4(to, 0.0f, 0.0f, 0.0f),
-                                   duration);
-}
-
-Tween TweenVec3(Scene& scene, TweenTarget owner, Vec3Getter get, Vec3Setter set, const glm::vec3& to,
-                float duration) {
-    TweenManager::ValueGetter g;
-    if (get) g = [get = std::move(get)] { return glm::vec4(get(), 0.0f); };
-    TweenManager::ValueSetter s;
-    if (set) s = [set = std::move(set)](const glm::vec4& v) { set(glm::vec3(v)); };
-    return Pool(scene).CreateValue(owner, std::move(g), std::move(s), glm::vec4(to, 0.0f), duration);
-}
-
-Tween TweenColor(Scene& scene, TweenTarget owner, ColorGetter get, ColorSetter set, const glm::vec4& to,
-                 float duration) {
-    return Pool(scene).CreateValue(owner, std::move(get), std::move(set), to, duration);
-}
-
-Tween TweenAlpha(Scene& scene, TweenTarget owner, ColorGetter get, ColorSetter set, float toAlpha,
-                 float duration) {
-    return Pool(scene).CreateValue(owner, std::move(get), std::move(set),
-                                   glm::vec4(toAlpha, 0.0f, 0.0f, 0.0f), duration, Kind::Alpha);
-}
-
-Tween TweenCounter(Scene& scene, TweenTarget owner, int from, int to, float duration, IntSetter set) {
-    TweenManager::ValueGetter g = [from] { return glm::vec4(static_cast<float>(from), 0.0f, 0.0f, 0.0f); };
-    TweenManager::ValueSetter s;
-    if (set) {
-        // Only whole numbers that differ from the last one written reach the setter.
-        s = [set = std::move(set), last = INT_MIN](const glm::vec4& v) mutable {
-            const double rounded = std::round(static_cast<double>(v.x));
-            const int n = rounded >= INT_MAX   ? INT_MAX
-                          : rounded <= INT_MIN ? INT_MIN
-                                               : static_cast<int>(rounded);
-            if (n == last) return;
-            last = n;
-            set(n);
-        };
-    }
-    return Pool(scene).CreateValue(owner, std::move(g), std::move(s),
-                                   glm::vec4(static_cast<float>(to), 0.0f, 0.0f, 0.0f), duration);
+int CounterValue(float interpolated) {
+    const double rounded = std::round(static_cast<double>(interpolated));
+    if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(rounded);
 }
 
 Tween TweenMove(Transform& t, const glm::vec3& to, float duration) {

@@ -5,12 +5,17 @@
 //   engine::LoopType::Yoyo); engine::Tweens::Kill(scene, "popTextSeq");
 #pragma once
 
+#include <climits>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
+#include "engine/core/Scene.h"
 #include "engine/tween/InplaceFunction.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenTarget.h"
 
 namespace engine {
@@ -18,6 +23,7 @@ namespace engine {
 class Scene;
 class Transform;
 
+// Getter and setter types for code that keeps them; the creators below take any callable.
 using FloatGetter = InplaceFunction<float()>;
 using FloatSetter = InplaceFunction<void(float)>;
 using Vec3Getter = InplaceFunction<glm::vec3()>;
@@ -26,22 +32,121 @@ using ColorGetter = InplaceFunction<glm::vec4()>;
 using ColorSetter = InplaceFunction<void(const glm::vec4&)>;
 using IntSetter = InplaceFunction<void(int)>;
 
+namespace tween_detail {
+template <class F>
+bool IsEmpty(const F& f) {
+    if constexpr (std::is_null_pointer_v<F>) {
+        return true;
+    } else if constexpr (requires { f == nullptr; }) {
+        return f == nullptr;
+    } else {
+        return false;
+    }
+}
+// Wraps a callable so the pool sees one signature; the callable itself is stored inside the wrapper,
+// so a lambda capturing a pointer or two needs no heap.
+template <class F, class Wrap>
+auto Wrapped(F&& f, Wrap wrap) {
+    using Fn = std::invoke_result_t<Wrap, std::decay_t<F>>;
+    if constexpr (std::is_null_pointer_v<std::decay_t<F>>) {
+        return Fn{};
+    } else {
+        if (IsEmpty(f)) return Fn{};
+        return wrap(std::forward<F>(f));
+    }
+}
+}  // namespace tween_detail
+
 // A value read and written through a getter and setter. `owner` is the target: when it is destroyed the
 // tween ends silently; pass the component or object whose value it is (the component for a widget's fade,
-// a material's colour, a source's volume). The start value is read by the getter when the tween starts.
-Tween TweenFloat(Scene& scene, TweenTarget owner, FloatGetter get, FloatSetter set, float to, float duration);
-Tween TweenVec3(Scene& scene, TweenTarget owner, Vec3Getter get, Vec3Setter set, const glm::vec3& to,
-                float duration);
+// a material's colour, a source's volume). The start value is read by the getter when the tween starts
+// (a null getter starts from zero).
+template <class Get, class Set>
+Tween TweenFloat(Scene& scene, TweenTarget owner, Get&& get, Set&& set, float to, float duration) {
+    using M = TweenManager;
+    return scene.Service<M>().CreateValue(
+        owner,
+        tween_detail::Wrapped(std::forward<Get>(get),
+                              [](auto g) -> M::ValueGetter {
+                                  return [g = std::move(g)]() mutable {
+                                      return glm::vec4(g(), 0.0f, 0.0f, 0.0f);
+                                  };
+                              }),
+        tween_detail::Wrapped(std::forward<Set>(set),
+                              [](auto f) -> M::ValueSetter {
+                                  return [f = std::move(f)](const glm::vec4& v) mutable { f(v.x); };
+                              }),
+        glm::vec4(to, 0.0f, 0.0f, 0.0f), duration);
+}
+template <class Get, class Set>
+Tween TweenVec3(Scene& scene, TweenTarget owner, Get&& get, Set&& set, const glm::vec3& to, float duration) {
+    using M = TweenManager;
+    return scene.Service<M>().CreateValue(
+        owner,
+        tween_detail::Wrapped(std::forward<Get>(get),
+                              [](auto g) -> M::ValueGetter {
+                                  return [g = std::move(g)]() mutable { return glm::vec4(g(), 0.0f); };
+                              }),
+        tween_detail::Wrapped(std::forward<Set>(set),
+                              [](auto f) -> M::ValueSetter {
+                                  return [f = std::move(f)](const glm::vec4& v) mutable { f(glm::vec3(v)); };
+                              }),
+        glm::vec4(to, 0.0f), duration);
+}
 // A colour, all four channels (r, g, b, a).
-Tween TweenColor(Scene& scene, TweenTarget owner, ColorGetter get, ColorSetter set, const glm::vec4& to,
-                 float duration);
+template <class Get, class Set>
+Tween TweenColor(Scene& scene, TweenTarget owner, Get&& get, Set&& set, const glm::vec4& to, float duration) {
+    using M = TweenManager;
+    return scene.Service<M>().CreateValue(
+        owner,
+        tween_detail::Wrapped(
+            std::forward<Get>(get),
+            [](auto g) -> M::ValueGetter { return [g = std::move(g)]() mutable { return glm::vec4(g()); }; }),
+        tween_detail::Wrapped(std::forward<Set>(set),
+                              [](auto f) -> M::ValueSetter {
+                                  return [f = std::move(f)](const glm::vec4& v) mutable { f(v); };
+                              }),
+        to, duration);
+}
 // Only the alpha of a colour: red, green and blue are read fresh at every step, so other code may change
 // them while the fade runs.
-Tween TweenAlpha(Scene& scene, TweenTarget owner, ColorGetter get, ColorSetter set, float toAlpha,
-                 float duration);
+template <class Get, class Set>
+Tween TweenAlpha(Scene& scene, TweenTarget owner, Get&& get, Set&& set, float toAlpha, float duration) {
+    using M = TweenManager;
+    return scene.Service<M>().CreateValue(
+        owner,
+        tween_detail::Wrapped(
+            std::forward<Get>(get),
+            [](auto g) -> M::ValueGetter { return [g = std::move(g)]() mutable { return glm::vec4(g()); }; }),
+        tween_detail::Wrapped(std::forward<Set>(set),
+                              [](auto f) -> M::ValueSetter {
+                                  return [f = std::move(f)](const glm::vec4& v) mutable { f(v); };
+                              }),
+        glm::vec4(toAlpha, 0.0f, 0.0f, 0.0f), duration, TweenManager::Kind::Alpha);
+}
+
+// The whole number a counter shows for an interpolated value: rounded to nearest, held in int's range.
+int CounterValue(float interpolated);
+
 // A whole-number counter from `from` to `to`: `set` gets each new whole number (rounded to nearest), only
 // when it changes, and exactly `to` at the end. Use FormatCount to write it into a text.
-Tween TweenCounter(Scene& scene, TweenTarget owner, int from, int to, float duration, IntSetter set);
+template <class Set>
+Tween TweenCounter(Scene& scene, TweenTarget owner, int from, int to, float duration, Set&& set) {
+    using M = TweenManager;
+    M::ValueGetter g = [from] { return glm::vec4(static_cast<float>(from), 0.0f, 0.0f, 0.0f); };
+    return scene.Service<M>().CreateValue(
+        owner, std::move(g),
+        tween_detail::Wrapped(std::forward<Set>(set),
+                              [](auto f) -> M::ValueSetter {
+                                  return [f = std::move(f), last = INT_MIN](const glm::vec4& v) mutable {
+                                      const int n = CounterValue(v.x);
+                                      if (n == last) return;
+                                      last = n;
+                                      f(n);
+                                  };
+                              }),
+        glm::vec4(static_cast<float>(to), 0.0f, 0.0f, 0.0f), duration);
+}
 
 // Transform tweens; the target is the transform's object.
 Tween TweenMove(Transform& t, const glm::vec3& to, float duration);  // world position
