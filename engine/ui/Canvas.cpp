@@ -1,0 +1,30 @@
+#include "engine/ui/Canvas.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/render/JsonMath.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+void Canvas::Load(const nlohmann::json& p) {
+    referenceWidth = ReadOr(p, "referenceWidth", referenceWidth, ReadFloat);
+    if (referenceWidth <= 0.0f) referenceWidth = 720.0f;
+    sortingOrder = static_cast<int>(ReadOr(p, "sortingOrder", 0.0f, ReadFloat));
+}
+
+void Canvas::Awake() {
+    GetScene().Service<UISystem>();
+}
+
+glm::vec2 Canvas::ScreenSize() const {
+    const Screen& s = GetScene().Service<Screen>();
+    return {static_cast<float>(s.Width()), static_cast<float>(s.Height())};
+}
+
+float Canvas::ScaleFactor() const {
+    return ScreenSize().x / referenceWidth;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// The root of a screen-space UI: covers the screen and scales its widgets from a 720 px wide reference.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/platform/Screen.h"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    // {"referenceWidth":720, "sortingOrder":0}
+    void Load(const nlohmann::json& props) override;
+    void Awake() override;
+
+    // Widgets are laid out in reference pixels; the screen shows them scaled by Width / referenceWidth.
+    float referenceWidth = 720.0f;
+    // Canvases draw in increasing order, above the 3D scene.
+    int sortingOrder = 0;
+
+    float ScaleFactor() const;
+    glm::vec2 ScreenSize() const;
+    // The canvas's size in reference pixels.
+    glm::vec2 ReferenceSize() const { return ScreenSize() / ScaleFactor(); }
+    // The canvas's rectangle on the screen, in screen pixels.
+    PixelRect PixelRectangle() const {
+        const glm::vec2 s = ScreenSize();
+        return {0, 0, s.x, s.y};
+    }
+};
+
+}  // namespace engine

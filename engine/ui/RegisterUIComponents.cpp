@@ -1,0 +1,38 @@
+#include "engine/ui/RegisterUIComponents.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/render/RegisterRenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+void RegisterUIComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterRenderComponents();  // sprites and images come from there
+    // rectangles are placed before anything reads a widget's position on creation
+    ComponentRegistry::Register<RectTransform>("RectTransform", -900);
+    ComponentRegistry::Register<Canvas>("Canvas", -899);
+    ComponentRegistry::Register<Image>("Image");
+    ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<Slider>("Slider");
+    Resources::RegisterLoader<Font>(".ttf", [](const std::filesystem::path& f, const std::string& b) {
+        return std::make_shared<Font>(f, b);
+    });
+    Renderer::AddOverlay("UI", [](Scene& scene, Renderer& renderer, glm::ivec2 size) {
+        if (UISystem* ui = scene.FindService<UISystem>()) ui->Draw(renderer, size);
+    });
+}
+
+}  // namespace engine

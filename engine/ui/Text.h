@@ -1,0 +1,61 @@
+// A line or a few lines of text in the widget's rectangle: font, size, colour, alignment, outline, shadow.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// "UpperLeft" … "LowerRight", with "Center", "Left", "Right", "Top…" and "Bottom…" as short forms; false for
+// other names.
+bool ParseTextAnchor(const std::string& name, TextAnchor& out);
+
+class Text : public Graphic {
+public:
+    // The font used when a text names none.
+    static constexpr const char* kDefaultFont = "Fonts/DejaVuSans-Bold";
+
+    // {"text":"…", "font":"Fonts/…", "fontSize":54, "color":[…], "alignment":"Center", "lineSpacing":1,
+    //  "outlineColor":[…], "outlineWidth":3, "shadowColor":[…], "shadowOffset":[0,-4]}
+    void Load(const nlohmann::json& props) override;
+    void Awake() override;
+
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+    std::shared_ptr<const Font> GetFont() const { return font_; }
+    void SetFont(std::shared_ptr<const Font> f) { font_ = std::move(f); }
+
+    float fontSize = 36.0f;  // line height in reference pixels, roughly the capital height plus descenders
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    float lineSpacing = 1.0f;
+    glm::vec4 outlineColor{0, 0, 0, 1};
+    float outlineWidth = 0.0f;  // reference pixels; 0 for none
+    glm::vec4 shadowColor{0, 0, 0, 0.5f};
+    glm::vec2 shadowOffset{0.0f};  // reference pixels; zero for no shadow
+
+    // The width and height the text takes at its size, in the widget's own pixels.
+    glm::vec2 PreferredSize();
+    void Draw(UIBatch& batch) override;
+
+private:
+    void EnsureFont();
+    std::string text_;
+    std::shared_ptr<const Font> font_;
+};
+
+}  // namespace engine

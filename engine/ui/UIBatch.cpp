@@ -1,0 +1,161 @@
+#include "engine/ui/UIBatch.h"
+
+#include <algorithm>
+
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Font.h"
+
+namespace engine {
+
+namespace {
+const char* kUIVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec4 aOutline;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+out vec4 vOutline;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    vOutline = aOutline;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+// Text samples a distance field: 128 on the outline, 16 steps per atlas pixel.
+const char* kUIFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+in vec4 vOutline;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    if (vParams.x < 0.5) {
+        fragColor = t * vColor;
+        return;
+    }
+    float d = (t.r * 255.0 - 128.0) / 16.0;
+    float fill = clamp(d * vParams.y + 0.5, 0.0, 1.0);
+    float outer = clamp((d + vParams.z) * vParams.y + 0.5, 0.0, 1.0);
+    float ring = max(outer - fill, 0.0);
+    float a = fill * vColor.a + ring * vOutline.a;
+    if (a <= 0.001) discard;
+    vec3 c = (fill * vColor.a * vColor.rgb + ring * vOutline.a * vOutline.rgb) / a;
+    fragColor = vec4(c, a);
+}
+)";
+}  // namespace
+
+UIBatch::~UIBatch() {
+    if (vao_ != 0 && generation_ == LiveGlGeneration()) {
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ebo_);
+    }
+}
+
+void UIBatch::Begin() {
+    vertices_.clear();
+    segments_.clear();
+}
+
+void UIBatch::Push(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
+                   glm::vec4 color, glm::vec4 params, glm::vec4 outline, const Texture* texture,
+                   const Font* font) {
+    const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    const glm::vec2 uvs[4] = {uvLo, {uvHi.x, uvLo.y}, uvHi, {uvLo.x, uvHi.y}};
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back(
+            {glm::vec2(m * glm::vec4(corners[i], 0.0f, 1.0f)), uvs[i], color, params, outline});
+    if (segments_.empty() || segments_.back().texture != texture || segments_.back().font != font)
+        segments_.push_back({texture, font, vertices_.size() / 4 - 1, 0});
+    ++segments_.back().quads;
+}
+
+void UIBatch::Quad(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
+                   glm::vec4 color, const Texture* texture) {
+    Push(world, lo, hi, uvLo, uvHi, color, glm::vec4(0.0f), glm::vec4(0.0f), texture, nullptr);
+}
+
+void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
+                    glm::vec4 fill, glm::vec4 outline, float outlinePx, float screenPxPerAtlasPx,
+                    const Font& font) {
+    const float widgetPxPerAtlasPx = (hi.x - lo.x) / std::max(1e-6f, (uvHi.x - uvLo.x) * font.AtlasSize());
+    const float outlineAtlas = outlinePx > 0.0f ? outlinePx / std::max(1e-6f, widgetPxPerAtlasPx) : 0.0f;
+    Push(world, lo, hi, uvLo, uvHi, fill,
+         glm::vec4(1.0f, screenPxPerAtlasPx, std::min(outlineAtlas, 7.5f), 0.0f), outline, nullptr, &font);
+}
+
+void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
+    drawCalls_ = 0;
+    if (vertices_.empty()) return;
+    if (vao_ != 0 && generation_ != LiveGlGeneration()) vao_ = vbo_ = ebo_ = 0, capacityQuads_ = 0;
+    if (vao_ == 0) {
+        generation_ = LiveGlGeneration();
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &ebo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+        const GLsizei stride = sizeof(UIVertex);
+        const int sizes[5] = {2, 2, 4, 4, 4};
+        size_t offset = 0;
+        for (GLuint i = 0; i < 5; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+            offset += sizes[i] * sizeof(float);
+        }
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const size_t quads = vertices_.size() / 4;
+    if (quads > capacityQuads_) {
+        capacityQuads_ = std::max(quads, capacityQuads_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacityQuads_ * 4 * sizeof(UIVertex)), nullptr,
+                     GL_STREAM_DRAW);
+        std::vector<uint32_t> idx;
+        idx.reserve(capacityQuads_ * 6);
+        for (uint32_t q = 0; q < capacityQuads_; ++q)
+            idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UIVertex)),
+                    vertices_.data());
+
+    const ShaderProgram& prog = renderer.Program("engine.UI", kUIVertex, kUIFragment);
+    prog.Use();
+    prog.Set("uScreen", glm::vec2(screen));
+    prog.SetInt("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Segment& s : segments_) {
+        if (s.font != nullptr)
+            s.font->BindAtlas();
+        else if (s.texture != nullptr)
+            s.texture->Bind();
+        else
+            renderer.WhiteTexture().Bind();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.quads * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(s.firstQuad * 6 * sizeof(uint32_t)));
+        ++drawCalls_;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/Slider.h"
+
+namespace engine {
+namespace {
+
+class UILayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterUIComponents();
+        scene_.Service<Screen>().SetResolution(720, 1560);
+        Object& root = scene_.CreateObject("Canvas");
+        root.AddComponent<RectTransform>();
+        canvas_ = &root.AddComponent<Canvas>();
+    }
+    RectTransform& Add(const char* name, Transform& parent, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot,
+                       glm::vec2 pos, glm::vec2 size) {
+        Object& o = scene_.CreateObject(name, &parent);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.SetAnchorMin(aMin);
+        rt.SetAnchorMax(aMax);
+        rt.SetPivot(pivot);
+        rt.SetSizeDelta(size);
+        rt.SetAnchoredPosition(pos);
+        return rt;
+    }
+    static void ExpectCorners(RectTransform& rt, glm::vec2 lo, glm::vec2 hi) {
+        glm::vec2 c[4];
+        rt.WorldCorners(c);
+        EXPECT_NEAR(c[0].x, lo.x, 1e-3f);
+        EXPECT_NEAR(c[0].y, lo.y, 1e-3f);
+        EXPECT_NEAR(c[2].x, hi.x, 1e-3f);
+        EXPECT_NEAR(c[2].y, hi.y, 1e-3f);
+    }
+    Scene scene_;
+    Canvas* canvas_ = nullptr;
+};
+
+TEST_F(UILayoutTest, AnchorsPivotAndSizePlaceWidgetsInScreenPixels) {
+    Transform& root = canvas_->GetTransform();
+    struct Case {
+        const char* name;
+        glm::vec2 aMin, aMax, pivot, pos, size;
+        glm::vec2 lo, hi;
+    } cases[] = {
+        {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {310, 755}, {410, 805}},
+        {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 100}, {20, 1430}, {220, 1530}},
+        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -100}, {20, 50}, {700, 1510}},
+        {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 120}, {0, 10}, {720, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform& rt = Add(c.name, root, c.aMin, c.aMax, c.pivot, c.pos, c.size);
+        ExpectCorners(rt, c.lo, c.hi);
+        EXPECT_NEAR(glm::distance(rt.AnchoredPosition(), c.pos), 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(UILayoutTest, ACanvasScalesFromItsReferenceWidthAndFollowsTheScreen) {
+    RectTransform& box = Add("box", canvas_->GetTransform(), {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 100});
+    scene_.Service<Screen>().SetResolution(1440, 3120);
+    scene_.Frame(0.016f);  // the frame's layout pass follows the new size
+    EXPECT_FLOAT_EQ(canvas_->ScaleFactor(), 2.0f);
+    ExpectCorners(box, {1220, 2900}, {1420, 3100});
+    // the world position of a widget is its pivot in screen pixels
+    EXPECT_NEAR(box.GetTransform().Position().x, 1420.0f, 1e-3f);
+    EXPECT_NEAR(box.GetTransform().Position().y, 3100.0f, 1e-3f);
+}
+
+TEST_F(UILayoutTest, MovingTheTransformMovesTheAnchoredPositionAndAnchorsKeepOffsets) {
+    Object& safeObj = scene_.CreateObject("SafeArea", &canvas_->GetTransform());
+    RectTransform& safe = safeObj.AddComponent<RectTransform>();
+    safe.SetAnchorMin({0, 0});
+    safe.SetAnchorMax({1, 1});
+    safe.SetSizeDelta({0, 0});
+    RectTransform& child =
+        Add("child", safeObj.GetTransform(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -20}, {80, 40});
+    // a safe area of y 100..1460 on a 1560 px screen, set through the anchors as the fitter does
+    safe.SetAnchorMin({0, 100.0f / 1560});
+    safe.SetAnchorMax({1, 1460.0f / 1560});
+    scene_.Frame(0.016f);
+    ExpectCorners(safe, {0, 100}, {720, 1460});
+    ExpectCorners(child, {320, 1400}, {400, 1440});
+
+    // a tween moving the world position is seen as a new anchored position
+    child.GetTransform().SetPosition({300, 1000, 0});
+    EXPECT_NEAR(glm::distance(child.AnchoredPosition(), glm::vec2(-60, -460)), 0.0f, 1e-3f);
+    EXPECT_TRUE(child.ContainsScreenPoint({300, 990}));
+    EXPECT_FALSE(child.ContainsScreenPoint({300, 1010}));
+    child.GetTransform().SetLocalScale(0.0f);
+    EXPECT_FALSE(child.ContainsScreenPoint({300, 1000}));
+}
+
+TEST_F(UILayoutTest, SliderClampsItsValueAndStretchesItsFill) {
+    Object& sliderObj = scene_.CreateObject("Bar", &canvas_->GetTransform());
+    sliderObj.AddComponent<RectTransform>().SetSizeDelta({400, 20});
+    Object& area = scene_.CreateObject("Fill Area", &sliderObj.GetTransform());
+    RectTransform& areaRt = area.AddComponent<RectTransform>();
+    areaRt.SetAnchorMin({0, 0});
+    areaRt.SetAnchorMax({1, 1});
+    areaRt.SetSizeDelta({0, 0});
+    Object& fill = scene_.CreateObject("Fill", &area.GetTransform());
+    RectTransform& fillRt = fill.AddComponent<RectTransform>();
+    fillRt.SetSizeDelta({0, 0});
+    Slider& s = sliderObj.AddComponent<Slider>();
+    s.SetMaxValue(36);
+    struct Case {
+        float set, value, fillWidth;
+    } cases[] = {{9, 9, 100}, {36, 36, 400}, {50, 36, 400}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        s.SetValue(c.set);
+        EXPECT_FLOAT_EQ(s.Value(), c.value);
+        EXPECT_NEAR(fillRt.Size().x, c.fillWidth, 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+class UIPixelTest : public OffscreenGl {
+protected:
+    void SetUp() override {
+        OffscreenGl::SetUp();
+        RegisterUIComponents();
+        Object& cam = scene_.CreateObject("Camera");
+        cam.AddComponent<Camera>().backgroundColor = {1, 0, 0, 1};
+        Object& root = scene_.CreateObject("Canvas");
+        root.AddComponent<RectTransform>();
+        root.AddComponent<Canvas>().referenceWidth = kWidth;  // one reference pixel per screen pixel
+    }
+    Object& Widget(const char* name, glm::vec2 pos, glm::vec2 size) {
+        Object& o = scene_.CreateObject(name, &scene_.Find("Canvas")->GetTransform());
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.SetAnchorMin({0, 0});
+        rt.SetAnchorMax({0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetSizeDelta(size);
+        rt.SetAnchoredPosition(pos);
+        return o;
+    }
+};
+
+TEST_F(UIPixelTest, AnImageBlendsItsColourOverTheSceneInsideItsRectangleOnly) {
+    Object& o = Widget("Panel", {10, 20}, {40, 30});
+    o.AddComponent<Image>().SetColor({0, 0, 1, 0.5f});
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(30, 35), glm::ivec3(128, 0, 128), 2);
+    EXPECT_PIXEL_NEAR(Pixel(10, 20), glm::ivec3(128, 0, 128), 2);
+    EXPECT_PIXEL_NEAR(Pixel(9, 35), glm::ivec3(255, 0, 0), 0);
+    EXPECT_PIXEL_NEAR(Pixel(30, 50), glm::ivec3(255, 0, 0), 0);
+    // later widgets in the tree draw on top
+    Object& top = Widget("Top", {25, 30}, {10, 10});
+    top.AddComponent<Image>().SetColor({0, 1, 0, 1});
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(28, 33), glm::ivec3(0, 255, 0), 0);
+}
+
+TEST_F(UIPixelTest, TextDrawsItsGlyphsInsideItsRectangle) {
+    Object& o = Widget("Label", {8, 60}, {80, 40});
+    Text& t = o.AddComponent<Text>();
+    t.SetText("HI 42");
+    t.fontSize = 28;
+    t.SetColor({1, 1, 1, 1});
+    RenderFrame();
+    const auto px = target_->ReadPixels();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
+            const bool text = p[1] > 128;  // white over red: green marks the glyphs
+            const bool in = x >= 8 && x < 88 && y >= 60 && y < 100;
+            (in ? inside : outside) += text ? 1 : 0;
+        }
+    EXPECT_GT(inside, 120);
+    EXPECT_EQ(outside, 0);
+    // an outline widens the glyphs in its own colour
+    t.outlineWidth = 2;
+    t.outlineColor = {0, 0, 1, 1};
+    RenderFrame();
+    const auto outlined = target_->ReadPixels();
+    int blue = 0;
+    for (size_t i = 0; i < outlined.size(); i += 4)
+        if (outlined[i + 2] > 200 && outlined[i] < 60) ++blue;
+    EXPECT_GT(blue, 60);
+}
+
+TEST_F(UIPixelTest, AButtonFiresOnceForAPressAndReleaseOnIt) {
+    Object& o = Widget("Play", {20, 20}, {50, 30});
+    o.AddComponent<Image>();
+    Button& b = o.AddComponent<Button>();
+    int clicks = 0;
+    b.AddListener([&] { ++clicks; });
+    Input& input = scene_.Service<Input>();
+    struct Case {
+        const char* name;
+        glm::vec2 down, up;
+        int clicks;
+    } cases[] = {
+        {"press and release inside", {30, 30}, {60, 40}, 1},
+        {"release outside", {30, 30}, {90, 40}, 0},
+        {"press outside", {5, 5}, {30, 30}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        input.PushPointer(PointerAction::Down, c.down);
+        scene_.Frame(0.016f);
+        EXPECT_EQ(b.Pressed(), c.down == glm::vec2(30, 30));
+        input.PushPointer(PointerAction::Move, c.up);
+        input.PushPointer(PointerAction::Up, c.up);
+        scene_.Frame(0.016f);
+        scene_.Frame(0.016f);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_FALSE(b.Pressed());
+    }
+    // a widget drawn above the button takes the press
+    Object& cover = Widget("Cover", {0, 0}, {96, 96});
+    cover.AddComponent<Image>().SetColor({0, 0, 0, 0});
+    clicks = 0;
+    input.PushPointer(PointerAction::Down, {30, 30});
+    input.PushPointer(PointerAction::Up, {30, 30});
+    scene_.Frame(0.016f);
+    EXPECT_EQ(clicks, 0);
+    cover.GetComponent<Image>()->raycastTarget = false;
+    b.SetInteractable(false);
+    input.PushPointer(PointerAction::Down, {30, 30});
+    input.PushPointer(PointerAction::Up, {30, 30});
+    scene_.Frame(0.016f);
+    EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+}  // namespace engine::test
