@@ -108,10 +108,14 @@ Object& Scene::Instantiate(const ObjectDesc& desc, const glm::vec3& position, co
     std::vector<Component*> created;
     ++loadDepth_;
     Object* root = nullptr;
+    const uint64_t lastSerial = creationSeq_;
     try {
         root = &Build(desc, parent, &created);
     } catch (...) {
         --loadDepth_;
+        // Take the half-built tree out again: nothing of a failed instance stays in the scene.
+        for (size_t i = 0; i < objects_.Capacity(); ++i)
+            if (Object* o = objects_.At(i); o != nullptr && o->serial_ > lastSerial) DestroyTree(*o);
         throw;
     }
     --loadDepth_;

@@ -34,15 +34,14 @@ void Input::PushKey(Key key, bool down) {
 
 void Input::Play(InputScript script) {
     script_ = std::make_unique<InputScript>(std::move(script));
-    scripted_.clear();
-    for (const InputScript::Entry& e : script_->Entries()) scripted_.push_back(&e);
-    // Frame entries and timed entries each keep their file order; at one frame a frame entry comes first.
-    std::stable_sort(scripted_.begin(), scripted_.end(), [](const auto* a, const auto* b) {
-        if (a->frame && b->frame) return *a->frame < *b->frame;
-        if (!a->frame && !b->frame) return a->time < b->time;
-        return false;
-    });
-    nextScripted_ = 0;
+    byFrame_.clear();
+    byTime_.clear();
+    for (const InputScript::Entry& e : script_->Entries()) (e.frame ? byFrame_ : byTime_).push_back(&e);
+    std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                     [](const auto* a, const auto* b) { return *a->frame < *b->frame; });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [](const auto* a, const auto* b) { return a->time < b->time; });
+    nextByFrame_ = nextByTime_ = 0;
 }
 
 void Input::StartRecording(const std::filesystem::path& file) {
@@ -66,21 +65,12 @@ void Input::BeginFrame() {
 
     const Time& t = scene_.GetTime();
     applying_.clear();
-    // Scripted events due by this frame first, then what was pushed since the last frame.
-    if (script_ != nullptr) {
-        // Entries are sorted within each kind, so collect every due one from both kinds.
-        for (size_t i = nextScripted_; i < scripted_.size(); ++i) {
-            const InputScript::Entry* e = scripted_[i];
-            const bool due = e->frame ? *e->frame <= t.frameCount : e->time <= t.unscaledTime + kTimeEpsilon;
-            if (!due) continue;
-            applying_.push_back(e->event);
-            scripted_[i] = nullptr;
-        }
-        while (nextScripted_ < scripted_.size() && scripted_[nextScripted_] == nullptr) ++nextScripted_;
-        scripted_.erase(std::remove(scripted_.begin() + static_cast<std::ptrdiff_t>(nextScripted_),
-                                    scripted_.end(), nullptr),
-                        scripted_.end());
-    }
+    // Scripted events due by this frame first (by frame, then by time), then what was pushed since.
+    for (; nextByFrame_ < byFrame_.size() && *byFrame_[nextByFrame_]->frame <= t.frameCount; ++nextByFrame_)
+        applying_.push_back(byFrame_[nextByFrame_]->event);
+    for (; nextByTime_ < byTime_.size() && byTime_[nextByTime_]->time <= t.unscaledTime + kTimeEpsilon;
+         ++nextByTime_)
+        applying_.push_back(byTime_[nextByTime_]->event);
     applying_.insert(applying_.end(), queue_.begin(), queue_.end());
     queue_.clear();
 

@@ -40,7 +40,7 @@ public:
 
     // Feeds a script's events at their frames or times (replacing any script playing).
     void Play(InputScript script);
-    bool Playing() const { return script_ != nullptr && nextScripted_ < scripted_.size(); }
+    bool Playing() const { return nextByFrame_ < byFrame_.size() || nextByTime_ < byTime_.size(); }
     // Writes every applied event and each frame's length to a file from the next frame on.
     // Throws InputFileError when the file cannot be created.
     void StartRecording(const std::filesystem::path& file);
@@ -63,8 +63,9 @@ private:
     std::bitset<static_cast<size_t>(Key::Count)> keyDown_, keyUp_, keyHeld_;
 
     std::unique_ptr<InputScript> script_;
-    std::vector<const InputScript::Entry*> scripted_;  // by frame or time, then file order
-    size_t nextScripted_ = 0;
+    // The script's entries by frame and by time, each in due order (file order among equals).
+    std::vector<const InputScript::Entry*> byFrame_, byTime_;
+    size_t nextByFrame_ = 0, nextByTime_ = 0;
 
     std::ofstream record_;
 };

@@ -2,6 +2,7 @@
 // finding objects and instantiating templates.
 #include <gtest/gtest.h>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "tests/engine/core/Trace.h"
@@ -203,6 +204,13 @@ TEST(LifetimeTest, InstancesOfATemplateLandAtTheGivenPoseUnderTheirParent) {
     const glm::vec3 c = r.GetTransform().Find("Circle")->Position();
     EXPECT_NEAR(c.x, 37, 1e-4);
     EXPECT_NEAR(c.y, 0, 1e-4);
+
+    // A template naming a component nobody registered fails as a whole, leaving nothing behind.
+    ring.children[0].components.push_back({"NoSuchComponent", {}});
+    const size_t before = scene.ObjectCount();
+    EXPECT_THROW(scene.Instantiate(ring, &holder.GetTransform()), engine::UnknownComponentError);
+    EXPECT_EQ(scene.ObjectCount(), before);
+    EXPECT_EQ(holder.GetTransform().ChildCount(), 1u);
 }
 
 }  // namespace
