@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 
 namespace {
 glm::vec3 Vec3(const nlohmann::json& props, const char* key, glm::vec3 fallback) {
@@ -40,6 +41,20 @@ void DemoSpinner::Load(const nlohmann::json& props) {
 
 void DemoSpinner::Update() {
     GetTransform().Rotate(degreesPerSecond_ * GetScene().GetTime().deltaTime);
+}
+
+void DemoSteer::Load(const nlohmann::json& props) {
+    screenWidth_ = props.value("screenWidth", screenWidth_);
+    halfWidth_ = props.value("halfWidth", halfWidth_);
+}
+
+void DemoSteer::Update() {
+    const engine::Input& input = GetScene().Service<engine::Input>();
+    if (!input.GetMouseButton(0)) return;
+    engine::Transform& t = GetTransform();
+    glm::vec3 p = t.Position();
+    p.z = (input.MousePosition().x / screenWidth_ * 2.0f - 1.0f) * halfWidth_;
+    t.SetPosition(p);
 }
 
 void DemoBlinker::Load(const nlohmann::json& props) {
@@ -104,6 +119,7 @@ engine::Routine DemoSpawner::Bursts() {
 void RegisterDemoComponents() {
     engine::ComponentRegistry::Register<DemoMover>("DemoMover");
     engine::ComponentRegistry::Register<DemoSpinner>("DemoSpinner");
+    engine::ComponentRegistry::Register<DemoSteer>("DemoSteer");
     engine::ComponentRegistry::Register<DemoBlinker>("DemoBlinker");
     engine::ComponentRegistry::Register<DemoSpawner>("DemoSpawner");
 }

@@ -31,6 +31,17 @@ private:
     glm::vec3 degreesPerSecond_{0, 90, 0};
 };
 
+// While the pointer is held, steers its object sideways to follow the pointer across the screen.
+class DemoSteer : public engine::Component {
+public:
+    void Load(const nlohmann::json& props) override;
+    void Update() override;
+
+private:
+    float screenWidth_ = 720.0f;
+    float halfWidth_ = 13.0f;
+};
+
 // Switches a child on and off with a repeating timer.
 class DemoBlinker : public engine::Component {
 public:

@@ -43,6 +43,22 @@ if(NOT hash_rec STREQUAL hash_rep)
   message(FATAL_ERROR "the replay gave ${hash_rep}, the recorded run ${hash_rec}")
 endif()
 
+# Scripted input steers the ball: the state differs from a run without it, and recording the scripted run
+# and replaying the record comes back to the same state.
+file(WRITE ${WORK}/steer.input "input 1\nframe 10 pointer down 100 500\nat 0.5 pointer move 650 500\nframe 60 pointer up 650 500\n")
+run_game(plain code --headless --frames 90)
+last_hash("${plain}" hash_plain)
+run_game(steered code --headless --frames 90 --replay ${WORK}/steer.input --record ${WORK}/steered.input)
+last_hash("${steered}" hash_steered)
+if(hash_steered STREQUAL hash_plain)
+  message(FATAL_ERROR "scripted input changed nothing: ${hash_plain}")
+endif()
+run_game(again code --headless --frames 90 --replay ${WORK}/steered.input)
+last_hash("${again}" hash_again)
+if(NOT hash_again STREQUAL hash_steered)
+  message(FATAL_ERROR "replaying the record gave ${hash_again}, the scripted run ${hash_steered}")
+endif()
+
 run_game(help code --help)
 foreach(flag --headless --scene --frames --fps --seed --data-dir --record --replay)
   if(NOT help MATCHES "${flag}")
