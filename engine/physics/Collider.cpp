@@ -26,8 +26,8 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 void Collider::Load(const nlohmann::json& props) {
-    center_ = physics_json::Vec3(props, "Collider", "center", center_);
-    isTrigger_ = physics_json::Bool(props, "Collider", "isTrigger", isTrigger_);
+    SetCenter(physics_json::Vec3(props, "Collider", "center", center_));
+    SetIsTrigger(physics_json::Bool(props, "Collider", "isTrigger", isTrigger_));
     SetEnabled(physics_json::Bool(props, "Collider", "enabled", Enabled()));
 }
 

@@ -44,7 +44,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& scal
 
 void BoxCollider::Load(const nlohmann::json& props) {
     Collider::Load(props);
-    size_ = physics_json::Vec3(props, "BoxCollider", "size", size_);
+    SetSize(physics_json::Vec3(props, "BoxCollider", "size", size_));
 }
 
 // ---------------------------------------------------------------- sphere
@@ -62,7 +62,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& s
 
 void SphereCollider::Load(const nlohmann::json& props) {
     Collider::Load(props);
-    radius_ = physics_json::Float(props, "SphereCollider", "radius", radius_);
+    SetRadius(physics_json::Float(props, "SphereCollider", "radius", radius_));
 }
 
 // ---------------------------------------------------------------- capsule
@@ -105,13 +105,13 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const glm::vec3& 
 
 void CapsuleCollider::Load(const nlohmann::json& props) {
     Collider::Load(props);
-    radius_ = physics_json::Float(props, "CapsuleCollider", "radius", radius_);
-    height_ = physics_json::Float(props, "CapsuleCollider", "height", height_);
+    SetRadius(physics_json::Float(props, "CapsuleCollider", "radius", radius_));
+    SetHeight(physics_json::Float(props, "CapsuleCollider", "height", height_));
     if (auto it = props.find("direction"); it != props.end()) {
         if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= 2) {
-            direction_ = static_cast<Direction>(it->get<int>());
+            SetDirection(static_cast<Direction>(it->get<int>()));
         } else if (it->is_string() && (*it == "X" || *it == "Y" || *it == "Z")) {
-            direction_ = static_cast<Direction>(it->get<std::string>()[0] - 'X');
+            SetDirection(static_cast<Direction>(it->get<std::string>()[0] - 'X'));
         } else {
             physics_json::Fail("CapsuleCollider", "direction", "must be 0, 1, 2, \"X\", \"Y\" or \"Z\"");
         }

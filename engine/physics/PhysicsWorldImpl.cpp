@@ -577,6 +577,12 @@ void PhysicsWorldImpl::Step() {
     buriedShapes_.clear();
     buriedObjects_.clear();
     const float dt = scene.GetTime().fixedDeltaTime;
+    if (dt != stepLength) {
+        // Drag is converted to Bullet's damping for one step length.
+        stepLength = dt;
+        for (Handle h : bodyOrder_)
+            if (auto* rb = static_cast<Rigidbody*>(scene.GetComponent(h))) rb->ApplyMotionSettings();
+    }
     // The engine keeps its own accumulator: exactly one Bullet step of the fixed length.
     world.stepSimulation(dt, 0, dt);
     ++steps;

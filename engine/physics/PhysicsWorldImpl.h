@@ -112,6 +112,7 @@ public:
     PairFilter filter{*this};
     ContactTracker tracker{scene, *this};
     uint64_t steps = 0;
+    float stepLength = 0.0f;  // the step length the bodies' damping was converted for
 
 private:
     ColliderRecord* ColliderRec(Handle h) const;

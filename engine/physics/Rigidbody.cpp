@@ -187,12 +187,12 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 
 void Rigidbody::Load(const nlohmann::json& props) {
     using namespace physics_json;
-    mass_ = SanitiseMass(Float(props, "Rigidbody", "mass", mass_));
-    drag_ = SanitiseDrag(Float(props, "Rigidbody", "drag", drag_));
-    angularDrag_ = SanitiseDrag(Float(props, "Rigidbody", "angularDrag", angularDrag_));
-    useGravity_ = Bool(props, "Rigidbody", "useGravity", useGravity_);
-    isKinematic_ = Bool(props, "Rigidbody", "isKinematic", isKinematic_);
-    detectCollisions_ = Bool(props, "Rigidbody", "detectCollisions", detectCollisions_);
+    SetMass(Float(props, "Rigidbody", "mass", mass_));
+    SetDrag(Float(props, "Rigidbody", "drag", drag_));
+    SetAngularDrag(Float(props, "Rigidbody", "angularDrag", angularDrag_));
+    SetUseGravity(Bool(props, "Rigidbody", "useGravity", useGravity_));
+    SetIsKinematic(Bool(props, "Rigidbody", "isKinematic", isKinematic_));
+    SetDetectCollisions(Bool(props, "Rigidbody", "detectCollisions", detectCollisions_));
     if (auto it = props.find("constraints"); it != props.end()) {
         RigidbodyConstraints all = RigidbodyConstraints::None;
         auto add = [&all](const nlohmann::json& name) {
@@ -206,9 +206,9 @@ void Rigidbody::Load(const nlohmann::json& props) {
         } else {
             add(*it);
         }
-        constraints_ = all;
+        SetConstraints(all);
     }
-    velocity_ = Vec3(props, "Rigidbody", "velocity", velocity_) * LinearMask();
+    if (props.contains("velocity")) SetVelocity(Vec3(props, "Rigidbody", "velocity", velocity_));
 }
 
 void Rigidbody::OnEnable() {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
@@ -216,6 +218,72 @@ TEST_F(PhysicsScene, MalformedPropertiesAreClearErrors) {
         EXPECT_THROW(scene.Load({FromJson(text)}), std::invalid_argument);
     }
 }
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Each shape, lowered by code onto the floor, touches it first when its lowest point reaches the top.
+struct ShapeCase {
+    const char* name;
+    std::function<void(engine::Object&)> add;
+    glm::vec3 scale;
+    float bottom;  // how far below the object's origin the shape reaches
+};
+
+class ShapeExtents : public PhysicsScene, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeExtents, TouchTheFloorWhenTheirLowestPointReachesIt) {
+    engine::Object& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {40, 1, 40});
+    engine::Object& o = Make("Shape", {0, 5.05f, 0});
+    o.GetTransform().SetLocalScale(GetParam().scale);
+    GetParam().add(o);
+    Body(o, /*kinematic=*/true);
+    Record(o);
+
+    int touched = 0;
+    for (int k = 1; k <= 100 && touched == 0; ++k) {
+        o.GetTransform().SetPosition({0, 5.05f - 0.1f * k, 0});
+        Step();
+        if (!log.empty()) touched = k;
+    }
+    // The first step whose pose puts the lowest point at or below the floor's top.
+    const int expected = static_cast<int>(std::ceil((5.05f - GetParam().bottom) / 0.1f));
+    EXPECT_EQ(touched, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colliders, ShapeExtents,
+    ::testing::Values(
+        ShapeCase{"Box",
+                  [](engine::Object& o) {
+                      o.AddComponent<engine::BoxCollider>().SetSize({1, 2, 1});
+                  },
+                  glm::vec3(1.0f), 1.0f},
+        ShapeCase{"BoxWithCentre",
+                  [](engine::Object& o) {
+                      auto& b = o.AddComponent<engine::BoxCollider>();
+                      b.SetSize({1, 2, 1});
+                      b.SetCenter({0, 1, 0});
+                  },
+                  glm::vec3(1.0f, 2.0f, 1.0f), 0.0f},
+        // The largest axis of the scale sets the sphere's radius.
+        ShapeCase{"ScaledSphere", [](engine::Object& o) { o.AddComponent<engine::SphereCollider>(); },
+                  glm::vec3(1.0f, 1.0f, 3.0f), 1.5f},
+        ShapeCase{"UprightCapsule",
+                  [](engine::Object& o) { o.AddComponent<engine::CapsuleCollider>().SetHeight(3.0f); },
+                  glm::vec3(1.0f), 1.5f},
+        ShapeCase{"LyingCapsule",
+                  [](engine::Object& o) {
+                      auto& c = o.AddComponent<engine::CapsuleCollider>();
+                      c.SetHeight(3.0f);
+                      c.SetDirection(engine::CapsuleCollider::Direction::X);
+                  },
+                  glm::vec3(1.0f), 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace physics_test
