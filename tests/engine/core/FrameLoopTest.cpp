@@ -109,6 +109,32 @@ TEST(FrameLoopTest, ALoadedSceneIsCreatedWholeBeforeAnythingStarts) {
     EXPECT_EQ(log, (Log{"sleeper.Awake", "sleeper.Start"}));
 }
 
+TEST(FrameLoopTest, InactiveObjectsAndDisabledComponentsGetNoCallbacks) {
+    Log log;
+    Scene scene;
+    Object& parent = scene.CreateObject("parent");
+    Object& child = scene.CreateObject("child", &parent.GetTransform());
+    Tracer& t = child.AddComponent<Tracer>();
+    t.Use(&log, "");
+    scene.Frame(0.02f);
+    log.clear();
+
+    parent.SetActive(false);
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    scene.Frame(0.02f);
+    child.SetActive(false);
+    parent.SetActive(true);  // the child stays off by its own flag
+    scene.Frame(0.02f);
+    child.SetActive(true);
+    scene.Frame(0.02f);
+    t.SetEnabled(false);
+    scene.Frame(0.02f);
+    t.SetEnabled(true);
+    EXPECT_EQ(log,
+              (Log{"OnDisable", "OnEnable", "FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnEnable"}));
+}
+
 TEST(FrameLoopTest, TheAccumulatorTurnsFrameTimesIntoSteps) {
     struct Case {
         const char* what;
