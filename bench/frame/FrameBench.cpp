@@ -1,6 +1,7 @@
 // The cost of one frame of a scene of 1,000 objects with one trivial every-frame component each, and the
 // heap allocations such a frame makes once warmed up (there should be none).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,8 @@ BENCHMARK(BM_Frame1000Objects)->Unit(benchmark::kMicrosecond);
 // Keeps the usual console table and takes the figures for the BENCH lines.
 class Reporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, so the BENCH lines stay clean in logs.
+    Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration) figures.frameMicros = r.GetAdjustedRealTime();
