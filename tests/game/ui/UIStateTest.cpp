@@ -1,0 +1,173 @@
+// Screen transitions: the start-up menu, the guard, the delays, the panel buttons and the shortcuts.
+#include <stdexcept>
+
+#include "UIFixture.h"
+
+using UI::UIState;
+
+namespace {
+
+class UIStateTest : public UIFixture {};
+
+TEST_F(UIStateTest, StartUpOpensTheMenuOnceTheStripIsIn) {
+    store->SetInt("coin", 37);
+    Launch();
+    EXPECT_EQ(ui->guiActiveState, UIState::Preload);
+    // The session's request (0.1 s) opens the strip, the shine fades in over 0.25 s.
+    const float t = TimeUntil([&] { return ui->guiActiveState == UIState::MainMenu; }, 2.0f);
+    EXPECT_NEAR(t, 0.35f, 2.5f * kFrame);
+    EXPECT_FALSE(GUIManager::IsTransition());
+    for (const char* section :
+         {"SafeArea/LevelsSection", "SafeArea/ControllerSection", "SafeArea/CollectibleSection"})
+        EXPECT_TRUE(Node(section).ActiveSelf()) << section;
+    for (const char* section :
+         {"SafeArea/CurrentLevelProgress", "LevelSuccessSection", "LevelFailedSection", "SafeArea/DIMBg"})
+        EXPECT_FALSE(Node(section).ActiveSelf()) << section;
+    RunFor(0.5f);
+    EXPECT_EQ(TextAt("SafeArea/CollectibleSection/CollectibleText").GetText(), "37");
+    EXPECT_EQ(ui->CurrentCoinAmount, 37);
+    EXPECT_EQ(ui->CurrentLevel, 1);
+}
+
+TEST_F(UIStateTest, RequestsDuringAnOpeningAreDroppedAndTakenAfterIt) {
+    Launch();
+    RunUntil([&] { return GUIManager::IsTransition(); }, 1.0f);
+    ui->SetUIState(UIState::InGame);  // the strip is still coming in
+    WaitFor(UIState::MainMenu);
+    RunFor(1.0f);
+    EXPECT_EQ(ui->guiActiveState, UIState::MainMenu);
+    EXPECT_TRUE(Node("SafeArea/LevelsSection").ActiveSelf());
+
+    ui->SetUIState(UIState::InGame);
+    // The game screen needs the delay (0.25 s) and the level number's fade (0.55 s).
+    const float t = TimeUntil([&] { return ui->guiActiveState == UIState::InGame; }, 2.0f);
+    EXPECT_NEAR(t, 0.8f, 2.5f * kFrame);
+    EXPECT_FALSE(Node("SafeArea/LevelsSection").ActiveSelf());
+    EXPECT_FALSE(Node("SafeArea/ControllerSection").ActiveSelf());
+    EXPECT_TRUE(Node("SafeArea/CollectibleSection").ActiveSelf());
+}
+
+TEST_F(UIStateTest, ShortDelayOnlyShortensMenuAndGameTransitions) {
+    Launch();
+    WaitFor(UIState::MainMenu);
+    RunFor(0.5f);
+    ui->SetUIState(UIState::InGame, false);
+    const float t = TimeUntil([&] { return Node("SafeArea/CurrentLevelProgress").ActiveSelf(); }, 1.0f);
+    EXPECT_NEAR(t, 0.1f, 1.5f * kFrame);
+    WaitFor(UIState::InGame);
+
+    ui->SetUIState(UIState::FailLevel, false);
+    // The dim always takes its 0.25 s before the panel opens.
+    const float p = TimeUntil([&] { return Node("LevelFailedSection").ActiveSelf(); }, 1.0f);
+    EXPECT_NEAR(p, 0.25f, 1.5f * kFrame);
+    EXPECT_NEAR(Node("SafeArea/DIMBg").GetComponent<engine::Image>()->Alpha(), GUIManager::DimAmount, 0.01f);
+}
+
+TEST_F(UIStateTest, PreloadAndForeignStatesAreRejectedUnlessTheGuardHolds) {
+    Launch();
+    WaitFor(UIState::MainMenu);
+    for (UIState bad : {UIState::Preload, static_cast<UIState>(9)}) {
+        try {
+            ui->SetUIState(bad);
+            ADD_FAILURE() << "no error for " << static_cast<int>(bad);
+        } catch (const std::out_of_range& e) {
+            EXPECT_NE(std::string(e.what()).find("uiState"), std::string::npos);
+        }
+    }
+    // While a section opens the guard swallows any value.
+    ui->SetUIState(UIState::InGame);
+    RunUntil([&] { return GUIManager::IsTransition(); }, 1.0f);
+    EXPECT_NO_THROW(ui->SetUIState(UIState::Preload));
+}
+
+// Plays a level to its end with `coins` coins picked up, and waits for its panel to take presses.
+class PanelButtonsTest : public UIFixture {
+protected:
+    void WinWithCoins(int coins) {
+        Launch();
+        StartLevel();
+        for (int i = 0; i < coins; ++i) session->GainCoin(glm::vec3(38.0f, 3.0f, 0.0f));
+        session->RunWinStage();
+        RunUntil([&] { return Node("LevelSuccessSection").ActiveSelf(); }, 5.0f);
+    }
+};
+
+TEST_F(PanelButtonsTest, BothSuccessButtonsBankTheSameCoinsAndTakeOnePress) {
+    for (const char* button : {"LevelSuccessSection/ButtonRewarded", "LevelSuccessSection/ButtonNormal"}) {
+        SCOPED_TRACE(button);
+        store->DeleteAll();
+        WinWithCoins(7);
+        // 2.1 s in, the normal button has grown in too; earlier presses on the panel go nowhere.
+        RunFor(0.3f);
+        Press("LevelSuccessSection/ButtonRewarded");
+        EXPECT_EQ(PlayerPreferences::Instance().coins(), 0) << "a press before the panel is in";
+        RunFor(1.9f);
+        Press(button);
+        EXPECT_EQ(PlayerPreferences::Instance().coins(), 7);
+        EXPECT_EQ(PlayerPreferences::Instance().GetLevel(), 2);
+        EXPECT_FALSE(ui->ButtonState());
+        Press(button);
+        EXPECT_EQ(PlayerPreferences::Instance().GetLevel(), 2) << "a second press";
+        WaitFor(UIState::MainMenu);
+        EXPECT_FALSE(Node("LevelSuccessSection").ActiveSelf());
+        EXPECT_EQ(TextAt("SafeArea/CollectibleSection/CollectibleText").GetText(), "7");
+        EXPECT_EQ(TextAt("SafeArea/LevelsSection/LevelBox2").GetText(), "2");
+        EXPECT_EQ(Node("SafeArea/LevelsSection/LevelBox2").GetComponent<engine::Image>()->GetSprite(),
+                  engine::Resources::Load<engine::Sprite>("Canvas/levelCurrent"));
+    }
+}
+
+TEST_F(PanelButtonsTest, FailureButtonRecordsALossAndKeepsTheLevel) {
+    Launch();
+    StartLevel();
+    session->GainCoin(glm::vec3(38.0f, 3.0f, 0.0f));
+    session->Die();
+    WaitFor(UIState::FailLevel, 4.0f);
+    RunFor(1.6f);
+    Press("LevelFailedSection/ButtonNormal");
+    EXPECT_EQ(PlayerPreferences::Instance().GetLoseCount(), 1);
+    EXPECT_EQ(PlayerPreferences::Instance().GetLevel(), 1);
+    EXPECT_EQ(PlayerPreferences::Instance().coins(), 1) << "coins taken before the failure are banked";
+    WaitFor(UIState::MainMenu);
+}
+
+TEST_F(PanelButtonsTest, AForeignButtonTypeIsAnErrorThatBanksNothing) {
+    WinWithCoins(3);
+    RunFor(0.6f);
+    ASSERT_TRUE(ui->ButtonState());
+    try {
+        ui->LevelSuccessButtons(static_cast<UI::ButtonType>(5));
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("buttonType"), std::string::npos);
+    }
+    EXPECT_FALSE(ui->ButtonState());
+    EXPECT_EQ(PlayerPreferences::Instance().coins(), 0);
+    EXPECT_EQ(PlayerPreferences::Instance().GetLevel(), 1);
+}
+
+TEST_F(UIStateTest, KeyboardShortcutsPopTextAndSwitchScreens) {
+    Launch();
+    WaitFor(UIState::MainMenu);
+    engine::Input& input = scene->Service<engine::Input>();
+    input.PushKey(engine::Key::J, true);
+    Frames(1);
+    input.PushKey(engine::Key::J, false);
+    engine::Text& pop = TextAt("PopUpText");
+    const std::string shown = pop.GetText();
+    EXPECT_TRUE(shown == "Great!" || shown == "Awesome!" || shown == "Perfect!" || shown == "Success!")
+        << shown;
+    EXPECT_NEAR(pop.Color().g, 1.0f, 1e-3f);
+    EXPECT_NEAR(pop.Color().r, 0x88 / 255.0f, 1e-3f);
+
+    input.PushKey(engine::Key::H, true);
+    Frames(1);
+    input.PushKey(engine::Key::H, false);
+    WaitFor(UIState::InGame);
+    input.PushKey(engine::Key::G, true);
+    Frames(1);
+    input.PushKey(engine::Key::G, false);
+    WaitFor(UIState::MainMenu);
+}
+
+}  // namespace
