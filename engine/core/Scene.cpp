@@ -337,6 +337,7 @@ void Scene::Compact(DispatchList& list) {
 }
 
 void Scene::Clear() {
+    clearing_ = true;
     routines_.clear();
     timers_.clear();
     timedDestroys_.clear();
@@ -355,6 +356,7 @@ void Scene::Clear() {
     Compact(update_);
     Compact(lateUpdate_);
     Compact(fixedUpdate_);
+    clearing_ = false;
 }
 
 // ---------------------------------------------------------------- queries

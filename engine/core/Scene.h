@@ -121,6 +121,8 @@ public:
     void OnComponentEnabledChanged(Component& c);
     // Component hook dispatch, exposed so physics can deliver contacts.
     bool Loading() const { return loadDepth_ > 0; }
+    // True while the scene is being unloaded; services may skip end-of-contact work then.
+    bool Clearing() const { return clearing_; }
 
 private:
     struct TimerRec {
