@@ -1,0 +1,161 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Letterbox.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/SdlInput.h"
+#include "engine/platform/WindowRunner.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+
+TEST(LetterboxTest, KeepsTheImageAspectInAnyWindowShape) {
+    struct Case {
+        glm::ivec2 window, image, offset, size;
+    } cases[] = {
+        {{720, 1560}, {720, 1560}, {0, 0}, {720, 1560}},
+        {{1000, 1000}, {720, 1560}, {269, 0}, {462, 1000}},  // wide window: bars left and right
+        {{400, 1600}, {720, 1560}, {0, 366}, {400, 867}},    // tall window: bars top and bottom
+        {{1920, 1080}, {720, 1560}, {711, 0}, {498, 1080}},  // resized to landscape
+    };
+    for (const Case& c : cases) {
+        const Letterbox lb = FitLetterbox(c.window, c.image);
+        EXPECT_EQ(lb.offset, c.offset);
+        EXPECT_EQ(lb.size, c.size);
+        EXPECT_NEAR(static_cast<float>(lb.size.x) / lb.size.y, static_cast<float>(c.image.x) / c.image.y,
+                    0.01f);
+    }
+    // the window's top-left corner of the image is the game's top-left pixel, y counted from the bottom
+    const Letterbox lb = FitLetterbox({1000, 1000}, {720, 1560});
+    const glm::vec2 topLeft = lb.WindowToScreen({269, 0}, 1000);
+    EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(topLeft.y, 1560.0f, 1e-3f);
+    const glm::vec2 centre = lb.WindowToScreen({500, 500}, 1000);
+    EXPECT_NEAR(centre.x, 360.0f, 2.0f);
+    EXPECT_NEAR(centre.y, 780.0f, 1e-3f);
+}
+
+class SdlInputTest : public ::testing::Test {
+protected:
+    SDL_Event Key(Uint32 type, SDL_Keycode k, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = k;
+        e.key.keysym.mod = mod;
+        return e;
+    }
+    SdlInputTranslator::Result Send(const SDL_Event& e) {
+        return translator_.Translate(e, input_, FitLetterbox({1000, 1000}, {720, 1560}), {2, 2}, 1000);
+    }
+    void Step() { scene_.Frame(0.016f); }
+    Scene scene_;
+    Input& input_ = scene_.Service<Input>();
+    SdlInputTranslator translator_;
+};
+
+TEST_F(SdlInputTest, AltEnterAndF11ToggleFullScreenWithoutTheGameSeeingThem) {
+    EXPECT_EQ(Send(Key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT)), SdlInputTranslator::Result::ToGame);
+    EXPECT_EQ(Send(Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)), SdlInputTranslator::Result::ToggleFullscreen);
+    Step();
+    EXPECT_FALSE(input_.GetKeyDown(engine::Key::Return));
+    EXPECT_TRUE(input_.GetKey(engine::Key::LeftAlt));
+    // the release still counts as the shortcut's, even after Alt went up first
+    Send(Key(SDL_KEYUP, SDLK_LALT));
+    EXPECT_EQ(Send(Key(SDL_KEYUP, SDLK_RETURN)), SdlInputTranslator::Result::Ignored);
+    EXPECT_EQ(Send(Key(SDL_KEYDOWN, SDLK_F11)), SdlInputTranslator::Result::ToggleFullscreen);
+    Step();
+    EXPECT_FALSE(input_.GetKeyUp(engine::Key::Return));
+    EXPECT_FALSE(input_.GetKeyDown(engine::Key::F11));
+    // a plain Enter is the game's
+    EXPECT_EQ(Send(Key(SDL_KEYDOWN, SDLK_RETURN)), SdlInputTranslator::Result::ToGame);
+    Step();
+    EXPECT_TRUE(input_.GetKeyDown(engine::Key::Return));
+}
+
+TEST_F(SdlInputTest, PointerEventsArriveInGameScreenPixelsFromTheBottomLeft) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 250;  // window points; the drawable has two pixels per point
+    e.button.y = 250;
+    Send(e);
+    Step();
+    EXPECT_TRUE(input_.GetMouseButtonDown(0));
+    EXPECT_NEAR(input_.MousePosition().x, 360.0f, 2.0f);
+    EXPECT_NEAR(input_.MousePosition().y, 780.0f, 1e-3f);
+    EXPECT_EQ(KeyFromSdl(SDLK_j), engine::Key::J);
+    EXPECT_EQ(KeyFromSdl(SDLK_7), engine::Key::Num7);
+    EXPECT_FALSE(KeyFromSdl(SDLK_PRINTSCREEN).has_value());
+}
+
+TEST(ScreenTest, SafeAreaIsTheWholeImageUnlessANotchIsSimulated) {
+    Scene scene;
+    Screen& s = scene.Service<Screen>();
+    s.SetResolution(720, 1560);
+    EXPECT_EQ(s.SafeArea(), (PixelRect{0, 0, 720, 1560}));
+    EXPECT_FALSE(s.IsMobilePlatform());
+    EXPECT_EQ(s.Orientation(), ScreenOrientation::Portrait);
+    s.SimulateNotch(88, 68);
+    EXPECT_EQ(s.SafeArea(), (PixelRect{0, 68, 720, 1404}));
+    s.SetResolution(1560, 720);
+    EXPECT_EQ(s.Orientation(), ScreenOrientation::LandscapeLeft);
+    s.SimulateNotch(700, 100);  // insets larger than the screen leave an empty, not a negative, area
+    EXPECT_GE(s.SafeArea().height, 0.0f);
+}
+
+TEST(WindowRunnerTest, ParsesItsFlagsAndRejectsBadValues) {
+    const char* argv[] = {
+        "game",      "--headless", "--screenshot", "out.png", "--at", "2.5", "--exit-after-screenshot",
+        "--show-fps"};
+    const RunOptions o = ParseRunOptions(8, argv);
+    EXPECT_EQ(o.screenshotFile, "out.png");
+    EXPECT_DOUBLE_EQ(o.screenshotAt, 2.5);
+    EXPECT_TRUE(o.exitAfterScreenshot);
+    EXPECT_TRUE(o.showFps);
+    const char* bad[] = {"game", "--at", "soon"};
+    EXPECT_THROW(ParseRunOptions(3, bad), OptionError);
+    const char* missing[] = {"game", "--screenshot"};
+    EXPECT_THROW(ParseRunOptions(2, missing), OptionError);
+}
+
+TEST(WindowRunnerTest, WritesTheScreenshotOfTheFrameAtTheAskedTimeAndExits) {
+    Scene scene;
+    scene.Service<Screen>().SetResolution(90, 160);
+    scene.Service<Screen>().SetTargetFrameRate(50);
+    Object& cam = scene.CreateObject("Camera");
+    cam.AddComponent<Camera>().backgroundColor = {0.25f, 0.5f, 0.75f, 1};
+    const auto file =
+        std::filesystem::temp_directory_path() / ("jl_shot_" + std::to_string(::getpid()) + ".png");
+    RunOptions o;
+    o.offscreen = true;
+    o.screenshotFile = file.string();
+    o.screenshotAt = 0.5;
+    o.exitAfterScreenshot = true;
+    EXPECT_EQ(RunWindow(scene, o), 0);
+    EXPECT_NEAR(scene.GetTime().time, 0.5, 1e-5);  // 25 frames of 1/50 s, and not one more
+    EXPECT_EQ(scene.GetTime().frameCount, 25u);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto image = Texture::Decode(file, bytes.str());
+    ASSERT_EQ(image->Width(), 90);
+    ASSERT_EQ(image->Height(), 160);
+    EXPECT_NEAR(image->Pixels()[0], 64, 1);
+    EXPECT_NEAR(image->Pixels()[1], 128, 1);
+    EXPECT_NEAR(image->Pixels()[2], 191, 1);
+    std::filesystem::remove(file);
+
+    o.screenshotFile = "/nonexistent-folder/shot.png";
+    EXPECT_EQ(RunWindow(scene, o), 1);
+}
+
+}  // namespace
+}  // namespace engine
