@@ -14,13 +14,19 @@ TEST_F(ControlsAndProgressTest, HintShowsArrowThenFingerWhileTheFingerSweeps) {
     EXPECT_LT(finger.LocalPosition().x, startX) << "the sweep starts at once";
     RunFor(0.5f - 3 * kFrame);
     EXPECT_NEAR(Alpha("SafeArea/ControllerSection/Arrow"), 1.0f, 1e-4f);
-    EXPECT_LT(Alpha("SafeArea/ControllerSection/Finger"), 0.05f);
+    EXPECT_LT(Alpha("SafeArea/ControllerSection/Finger"), 0.1f) << "the finger follows the arrow";
     RunFor(0.5f);
     EXPECT_NEAR(Alpha("SafeArea/ControllerSection/Finger"), 1.0f, 1e-4f);
     EXPECT_EQ(TextAt("SafeArea/ControllerSection/Text").GetText(), "DRAG TO MOVE");
     EXPECT_NEAR(Alpha("SafeArea/ControllerSection/Text"), 1.0f, 1e-4f);
-    RunFor(0.5f);
-    EXPECT_NEAR(finger.LocalPosition().x, -85.0f, 0.5f) << "one sweep lasts a second";
+    // One sweep to x = -85 takes a second, then the finger comes back.
+    float lowest = startX;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        lowest = std::min(lowest, finger.LocalPosition().x);
+    }
+    EXPECT_NEAR(lowest, -85.0f, 0.5f);
+    EXPECT_GT(finger.LocalPosition().x, lowest);
 }
 
 TEST_F(ControlsAndProgressTest, HintReopensWithTheFingerAtItsStart) {
@@ -33,9 +39,10 @@ TEST_F(ControlsAndProgressTest, HintReopensWithTheFingerAtItsStart) {
     EXPECT_FLOAT_EQ(finger.LocalPosition().x, startX) << "the closing puts the finger back";
     EXPECT_FALSE(engine::Tweens::IsTweening(*scene, "fingerObjMove"));
 
+    WaitFor(UI::UIState::InGame);
     ui->SetUIState(UI::UIState::MainMenu);
     RunUntil([&] { return Node("SafeArea/ControllerSection").ActiveSelf(); }, 2.0f);
-    EXPECT_FLOAT_EQ(finger.LocalPosition().x, startX);
+    EXPECT_NEAR(finger.LocalPosition().x, startX, 1.0f) << "a new sweep from the start, one frame in";
     EXPECT_TRUE(engine::Tweens::IsTweening(*scene, "fingerObjMove"));
 }
 

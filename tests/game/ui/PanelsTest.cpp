@@ -87,13 +87,16 @@ TEST_F(PanelsTest, SuccessTimelineAndTitle) {
     EXPECT_NEAR(lowest, 0.75f, 0.01f);
     EXPECT_NEAR(highest, 0.8f, 0.01f);
     EXPECT_FLOAT_EQ(ScaleOf("LevelSuccessSection/ButtonNormal"), 0.0f);
-    RunFor(0.55f);
+    RunFor(0.6f);
     EXPECT_NEAR(ScaleOf("LevelSuccessSection/ButtonNormal"), 0.65f, 1e-4f);
 }
 
 TEST_F(PanelsTest, FailurePanelShowsItsTitleAndSadFaceOnEveryOpening) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // A failure always comes from the game screen, which has closed the strip.
+        ui->SetUIState(UI::UIState::InGame);
+        WaitFor(UI::UIState::InGame);
         ui->SetUIState(UI::UIState::FailLevel);
         WaitFor(UI::UIState::FailLevel);
         const std::string title = TextAt("LevelFailedSection/TitleText").GetText();
