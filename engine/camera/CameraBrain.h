@@ -1,5 +1,5 @@
 // Sits on the real camera's object and moves it every late frame to the pose of the highest-priority live
-// virtual camera.
+// virtual camera (after the late-frame callbacks, at the scene's camera stage).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -12,16 +12,14 @@ class VirtualCamera;
 class CameraBrain : public Component {
 public:
     void Awake() override;
-    void OnDestroy() override;
 
-    // The virtual camera that placed the camera last frame (null before the first frame, or if none lives).
+    // The virtual camera that placed the camera last (null before the first frame, or if none lives).
     VirtualCamera* Live() const { return live_.Get(); }
-    // Places this object now; the scene calls it at its camera stage.
-    void Place(float dt);
+    // Places this object from the best virtual camera now; the camera stage calls it.
+    void Place();
 
 private:
     Ref<VirtualCamera> live_;
-    bool registered_ = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // body stage, an aim stage and a noise stage. The CameraBrain on the real camera applies it.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -11,22 +12,35 @@
 
 namespace engine {
 
-// Offsets are read in the rig's frame, the yaw of the virtual camera's own object (its heading): x to the
-// frame's right, y up, z along the heading. A rig whose object faces world +x reads a follow offset of
-// (15.5, 50, -20) as 15.5 to the right, 50 up and 20 behind the target.
+// How the rig reads its offsets. The rig is locked to a heading: the yaw of the virtual camera's own
+// object (a rig facing world +x watches rows that come down the track along -x). Heights are read as
+// they stand; of the horizontal part of an offset only its length counts, laid along the heading, ahead
+// when the offset's forward (z) component is positive and behind when it is negative. A rig that swung
+// to the side would show the lanes unevenly; a track-locked one keeps the target centred between them.
+//
+// With the follow offset (15.5, 50, -20) the camera stands 25.3 units behind the target and 50 above it;
+// with the tracked-object offset (348, -195, 75) it looks at a point 356 units ahead and 195 below the
+// target, a pitch of about 33 degrees. Through a 75-degree vertical lens on a portrait screen this puts a
+// target at x = 38 in the lower fifth of the picture, the lanes at z = -13 and 13 inside its edges, and
+// the track up to x = 250 above it, so the rows come down the screen towards the viewer.
 
-// Body: holds the camera at `followOffset` from the follow target, in the rig's frame.
+// Body: holds the camera at `followOffset` from the (damped) follow target.
 struct CameraBody {
     glm::vec3 followOffset{0.0f, 0.0f, -10.0f};
+    // Seconds the camera takes to make up about two thirds of a sudden target move, per world axis; the
+    // default on y keeps a bouncing target from bobbing the view.
+    glm::vec3 damping{0.0f, 1.5f, 0.2f};
 };
 
 // Aim: turns the camera towards the look-at target (the follow target when none is set) shifted by
-// `trackedObjectOffset`; VirtualCamera::AimPoint gives the exact rule.
+// `trackedObjectOffset`, read as above.
 struct CameraAim {
     glm::vec3 trackedObjectOffset{0.0f};
 };
 
-// Noise: a shake of the aim; both gains 0 is a still camera (see VirtualCamera::UpdatePose).
+// Noise: a shake of the aim from a smooth deterministic noise. At gain 1 each axis swings up to 1.5
+// degrees (pitch, yaw) and 0.5 degrees (roll) at 40 cycles a second; amplitudeGain scales the angles and
+// frequencyGain the speed (0.025 gives a slow sway of about one cycle a second). Both 0: a still camera.
 struct CameraNoise {
     float amplitudeGain = 0.0f;
     float frequencyGain = 0.0f;
@@ -35,8 +49,9 @@ struct CameraNoise {
 class VirtualCamera : public Component {
 public:
     // Properties: "priority", "follow" / "lookAt" (names of scene objects, found on Start), "followOffset",
-    // "trackedObjectOffset", "amplitudeGain", "frequencyGain", "fieldOfView".
+    // "damping", "trackedObjectOffset", "amplitudeGain", "frequencyGain", "fieldOfView".
     void Load(const nlohmann::json& props) override;
+    void Awake() override;
     void Start() override;
 
     ObjectRef Follow() const { return follow_; }
@@ -54,24 +69,33 @@ public:
 
     int Priority() const { return priority_; }
     void SetPriority(int p) { priority_ = p; }
-    // Vertical field of view in degrees the rig asks of the real camera; 0 leaves the camera's own.
+    // Vertical field of view in degrees the rig gives the real camera; 0 leaves the camera's own.
     float FieldOfView() const { return fieldOfView_; }
     void SetFieldOfView(float degrees) { fieldOfView_ = degrees; }
 
     // Works out the pose for this frame: body and aim from the follow target, then noise advanced by dt
-    // seconds. With no live follow target the pose of the last frame stays (noise still plays on top).
+    // seconds. With no live follow target the pose of the last frame stays (noise still plays on top);
+    // before any target was seen the pose is this object's own.
     void UpdatePose(float dt);
+    // Jumps to the target at once, without damping (the first frame with a target does this by itself).
+    void Snap() { snapped_ = false; }
     // The pose worked out by the last UpdatePose, noise included.
     glm::vec3 Position() const { return position_; }
     glm::quat Rotation() const { return noisyRotation_; }
     bool HasPose() const { return hasPose_; }
 
-    // The rig's frame: the yaw of this object's world rotation.
-    glm::quat Frame() const;
+    // The heading of the rig: the horizontal forward axis of this object's world rotation.
+    glm::vec3 Heading() const;
+    // An offset read as the header explains: height as it stands, horizontal length along the heading.
+    glm::vec3 TrackOffset(const glm::vec3& offset) const;
     // Where the body stage puts the camera for a target at `target`.
-    glm::vec3 BodyPosition(const glm::vec3& target) const;
+    glm::vec3 BodyPosition(const glm::vec3& target) const { return target + TrackOffset(body_.followOffset); }
     // The point the aim stage looks at for a look-at target at `target`.
-    glm::vec3 AimPoint(const glm::vec3& target) const;
+    glm::vec3 AimPoint(const glm::vec3& target) const {
+        return target + TrackOffset(aim_.trackedObjectOffset);
+    }
+    // The noise rotation (pitch, yaw, roll in degrees) of the current noise time.
+    glm::vec3 NoiseAngles() const;
 
 private:
     ObjectRef follow_;
@@ -81,14 +105,15 @@ private:
     CameraAim aim_;
     CameraNoise noise_;
     int priority_ = 10;
-    float fieldOfView_ = 0.0f;
+    float fieldOfView_ = 75.0f;
     glm::vec3 position_{0.0f};
     glm::quat rotation_{1, 0, 0, 0};
     glm::quat noisyRotation_{1, 0, 0, 0};
     bool hasPose_ = false;
-    // Noise state: a phase per axis and the random values the shake moves between.
-    float noisePhase_ = 0.0f;
-    glm::vec3 noiseFrom_{0.0f}, noiseTo_{0.0f};
+    bool snapped_ = false;
+    glm::vec3 followPoint_{0.0f};  // the damped follow target
+    double noiseTime_ = 0.0;       // noise cycles gone by
+    uint32_t noiseSeed_ = 0;
 };
 
 // Registers VirtualCamera and CameraBrain with the component registry.
