@@ -205,6 +205,9 @@ TEST(FrameLoopTest, FrameTimesThatGiveTheSameStepsGiveTheSameState) {
         stalling.insert(stalling.end(), {0.0f, 0.0f, 0.02f, 0.18f});  // a 0.18 s hitch every few frames
     }
     const uint64_t h = RunWithFrames(steady);
+    // Golden: the same in every build type and on every platform. A change here means transforms, the
+    // frame order, the generator or the hash changed, and with it every recorded run's outcome.
+    EXPECT_EQ(h, 0x134578e111b15907ull);
     EXPECT_EQ(RunWithFrames(jittery), h);
     EXPECT_EQ(RunWithFrames(stalling), h);
     // And the hash does see the state: another seed moves things elsewhere.
