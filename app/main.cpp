@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const engine::UnknownComponentError& e) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());
+    } catch (const engine::ComponentLoadError& e) {
+        std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const engine::InputFileError& e) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const std::exception& e) {

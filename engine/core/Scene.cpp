@@ -72,7 +72,12 @@ Object& Scene::Build(const ObjectDesc& desc, Transform* parent, std::vector<Comp
     t.SetLocalScale(desc.scale);
     for (const ComponentDesc& cd : desc.components) {
         Component& c = ComponentRegistry::Create(cd.type, o);
-        c.Load(cd.props);
+        try {
+            c.Load(cd.props);
+        } catch (const std::exception& e) {
+            throw ComponentLoadError("component \"" + cd.type + "\" on object \"" + desc.name +
+                                     "\": " + e.what());
+        }
         created->push_back(&c);
     }
     for (const ObjectDesc& child : desc.children) Build(child, &t, created);

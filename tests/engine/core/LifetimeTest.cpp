@@ -211,6 +211,22 @@ TEST(LifetimeTest, InstancesOfATemplateLandAtTheGivenPoseUnderTheirParent) {
     EXPECT_THROW(scene.Instantiate(ring, &holder.GetTransform()), engine::UnknownComponentError);
     EXPECT_EQ(scene.ObjectCount(), before);
     EXPECT_EQ(holder.GetTransform().ChildCount(), 1u);
+
+    // So does one whose properties a component cannot read; the error names both.
+    struct Picky : engine::Component {
+        void Load(const nlohmann::json& props) override { speed = props.at("speed").get<float>(); }
+        float speed = 0;
+    };
+    engine::ComponentRegistry::Register<Picky>("Picky");
+    ring.children[0].components = {{"Picky", {{"speed", "fast"}}}};
+    try {
+        scene.Instantiate(ring);
+        ADD_FAILURE() << "instantiated";
+    } catch (const engine::ComponentLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("component \"Picky\" on object \"Circle\""), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(scene.ObjectCount(), before);
 }
 
 }  // namespace
