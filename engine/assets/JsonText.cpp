@@ -235,6 +235,12 @@ JsonText::JsonText(std::string file, std::string bytes) : file_(std::move(file))
     }
 }
 
+std::string JsonText::Place(const json::json_pointer& where) const {
+    int line, column;
+    LineColumnOf(bytes_, LocateJsonPointer(bytes_, where), &line, &column);
+    return file_ + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
 void JsonText::Fail(const json::json_pointer& where, const std::string& what) const {
     int line, column;
     LineColumnOf(bytes_, LocateJsonPointer(bytes_, where), &line, &column);

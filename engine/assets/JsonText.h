@@ -16,6 +16,8 @@ public:
     const nlohmann::json& Root() const { return root_; }
     const std::string& File() const { return file_; }
 
+    // "file:line:column" of the value `where` points to.
+    std::string Place(const nlohmann::json::json_pointer& where) const;
     // Throws ResourceParseError at the place of the value `where` points to.
     [[noreturn]] void Fail(const nlohmann::json::json_pointer& where, const std::string& what) const;
 

@@ -60,6 +60,7 @@ public:
                 text_.Fail(where / "prefab", e.what());
             }
         }
+        d.source = text_.Place(where);
         for (const auto& [key, value] : j.items()) {
             const Pointer at = where / key;
             if (key == "prefab" || IsComment(key)) continue;

@@ -22,6 +22,7 @@ struct ObjectDesc {
     glm::vec3 scale{1.0f};
     std::vector<ComponentDesc> components;
     std::vector<ObjectDesc> children;
+    std::string source;  // where a file gives it ("Prefabs/Ring.json:12:9"), for error messages
 };
 
 }  // namespace engine

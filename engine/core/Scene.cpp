@@ -75,7 +75,8 @@ Object& Scene::Build(const ObjectDesc& desc, Transform* parent, std::vector<Comp
         try {
             c.Load(cd.props);
         } catch (const std::exception& e) {
-            throw ComponentLoadError("component \"" + cd.type + "\" on object \"" + desc.name +
+            const std::string where = desc.source.empty() ? std::string() : desc.source + ": ";
+            throw ComponentLoadError(where + "component \"" + cd.type + "\" on object \"" + desc.name +
                                      "\": " + e.what());
         }
         created->push_back(&c);

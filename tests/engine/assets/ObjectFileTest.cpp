@@ -182,6 +182,17 @@ TEST_F(ObjectFileTest, SceneFilesBuildObjectsAndComponentsThroughTheRegistry) {
     EXPECT_EQ(inner->GetComponent<Spinner>()->speed, 3.0f);
     EXPECT_EQ(scene.Find("Wheel")->GetTransform().Position(), glm::vec3(0, 1, 0));
 
+    // A component that cannot read its properties is reported at its object's place in the file.
+    dir.Write("Prefabs/BadWheel.json",
+              "\n {\"name\": \"W\", \"components\": [{\"type\": \"Spinner\", \"speed\": \"fast\"}]}");
+    try {
+        scene.Instantiate(*Resources::Load<ObjectDesc>("Prefabs/BadWheel"));
+        ADD_FAILURE() << "instantiated";
+    } catch (const engine::ComponentLoadError& e) {
+        const std::string expected = (dir / "Prefabs/BadWheel.json").string() + ":2:2: component \"Spinner\"";
+        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
+    }
+
     // A template is cloned per instance: each has its own component.
     const auto wheel = Resources::Load<ObjectDesc>("Prefabs/Wheel");
     engine::Object& a = scene.Instantiate(*wheel, glm::vec3(5, 0, 0), glm::quat(1, 0, 0, 0));
