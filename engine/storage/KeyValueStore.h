@@ -66,6 +66,7 @@ private:
 // The process's own store, opened in DataDirectory() on first use.
 KeyValueStore& DefaultStore();
 // Closes the process's store; the next DefaultStore() opens it again from disk, as a new run would.
+// References to the old store end here: let go of anything holding one first.
 void ResetDefaultStore();
 
 }  // namespace engine
