@@ -65,7 +65,7 @@ public:
     void StopShakeCam();
 
     const std::vector<AnimationData>& Animations() const { return animations; }
-    engine::VirtualCamera* Vcam() const { return vcam.Get(); }
+    engine::VirtualCamera* Vcam() const;
     glm::vec3 InitialTransporterValues() const { return initialTransporterValues; }
     glm::vec3 InitialComposerValues() const { return initialComposerValues; }
 
@@ -80,3 +80,6 @@ private:
     glm::vec3 initialTransporterValues{15.5f, 50.0f, -20.0f};
     glm::vec3 initialComposerValues{348.0f, -195.0f, 75.0f};
 };
+
+// Registers AnimationManager with the component registry.
+void RegisterAnimationFxComponents();
