@@ -71,8 +71,10 @@ void Present(const RenderTarget& target, Window& window, const Letterbox& lb) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, win.x, win.y);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (lb.size != win) {  // black bars where the image does not reach
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
     glBlitFramebuffer(0, 0, target.Width(), target.Height(), lb.offset.x, lb.offset.y,
                       lb.offset.x + lb.size.x, lb.offset.y + lb.size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);

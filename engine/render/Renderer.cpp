@@ -196,8 +196,6 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
             }
         }
 
-        DrawSky(scene);
-
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
@@ -229,11 +227,12 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         };
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        // group opaque draws by shader to save program switches; stable, so file order breaks ties
-        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.material->ShaderName() < b.material->ShaderName();
-        });
+        // near to far, so hidden surfaces fail the depth test before any shading; the sky then fills only
+        // what nothing covers, which on a software rasteriser saves most of a screen's shading
+        std::stable_sort(opaque.begin(), opaque.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
         drawList(opaque);
+        DrawSky(scene);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -260,7 +259,9 @@ void Renderer::DrawSky(Scene& scene) {
     const ShaderProgram& prog = MaterialProgram(*def);
     prog.Use();
     ApplyMaterial(prog, *def, *rs.skybox);
-    glDisable(GL_DEPTH_TEST);
+    // at the far plane, behind everything drawn so far
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

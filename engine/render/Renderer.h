@@ -1,5 +1,5 @@
-// Draws a scene into the bound framebuffer: sky, opaque objects, transparent objects and particles, then
-// the overlays (the UI) in the order they were registered.
+// Draws a scene into the bound framebuffer: opaque objects near to far, the sky behind them, transparent
+// objects and particles far to near, then the overlays (the UI) in the order they were registered.
 #pragma once
 
 #include <functional>

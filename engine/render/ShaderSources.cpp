@@ -98,7 +98,7 @@ out vec2 vScreen;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
     vScreen = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 0.99999, 1.0);  // just inside the far plane: behind all, clipped by nothing
 }
 )";
 const char* kSkyFragment = R"(
