@@ -37,6 +37,9 @@
 #include "game/ui/RegisterUIComponents.h"
 #include "game/ui/UITweens.h"
 
+// game/fx registers the animation manager here.
+void RegisterAnimationFxComponents();
+
 class UIFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -50,6 +53,7 @@ protected:
         RegisterCoreComponents();
         RegisterPlayerComponents();
         RegisterAudioFxComponents();
+        RegisterAnimationFxComponents();
         RegisterGameUIComponents();
 
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
