@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/ColliderShapes.h"
+#include "engine/render/Deformer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/player/BallController.h"
+#include "game/player/CharCollecter.h"
+#include "tests/game/core/GameFixture.h"
+
+namespace {
+
+using JellyBall = GameFixture;
+
+std::vector<engine::Object*> Splats(engine::Scene& scene) {
+    std::vector<engine::Object*> out;
+    for (engine::Object* o : scene.Objects())
+        if (o->Name() == "SplatCloner(Clone)") out.push_back(o);
+    return out;
+}
+
+TEST_F(JellyBall, LeavesOneSplatPerBounceInTheBallsColourAndSize) {
+    Launch();  // its first frame starts the bounce
+    const double start = scene->GetTime().time - kFrame;
+    RunFor(0.3735f + 0.05f);
+    EXPECT_TRUE(Splats(*scene).empty());  // the first pass ends at the top
+    RunUntil([this] { return !Splats(*scene).empty(); }, 0.5f);
+    // The second pass ends at the bottom, 0.747 s in.
+    EXPECT_NEAR(scene->GetTime().time - start, 0.747, 1.5 * kFrame);
+    auto splats = Splats(*scene);
+    ASSERT_EQ(splats.size(), 1u);
+    engine::Object& splat = *splats[0];
+    EXPECT_NEAR(splat.GetTransform().Position().x, 38.15f, 0.5f);
+    EXPECT_FLOAT_EQ(splat.GetTransform().Position().z, Ball().GetTransform().Position().z);
+    EXPECT_FLOAT_EQ(splat.GetTransform().Position().y, 3.6f);
+    EXPECT_EQ(splat.GetTransform().LocalScale(), glm::vec3(1.5f));
+    auto& rotate = splat.GetTransform().Find("Rotate")->GetObject();
+    auto* renderer = rotate.GetComponent<engine::MeshRenderer>();
+    EXPECT_TRUE(renderer->Enabled());
+    const glm::vec4 ballColor =
+        Ball().GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->GetColor("_Color");
+    EXPECT_EQ(renderer->SharedMaterial(0)->GetColor("_FlatRimColor"), ballColor);
+
+    // It slides to x = -2 over 1.494 s and is gone; by then one more splat per bounce has come.
+    const engine::ObjectRef first(&splat);
+    RunFor(1.494f + kFrame);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(Splats(*scene).size(), 2u);
+    // The cloner itself never moves nor shows.
+    engine::Object* cloner = scene->Find("SplatCloner");
+    ASSERT_NE(cloner, nullptr);
+    EXPECT_FALSE(
+        cloner->GetTransform().Find("Rotate")->GetObject().GetComponent<engine::MeshRenderer>()->Enabled());
+}
+
+TEST_F(JellyBall, NoSplatsWhileTheLevelIsLost) {
+    Launch();
+    StartLevel();
+    session->Die();
+    const size_t before = Splats(*scene).size();
+    RunFor(2.0f);
+    // The old splats slide off; no new ones come.
+    EXPECT_LE(Splats(*scene).size(), before);
+    auto* squash = Ball()
+                       .GetTransform()
+                       .Find("Squash and Stretch")
+                       ->GetObject()
+                       .GetComponent<engine::SquashStretchDeformer>();
+    EXPECT_GE(squash->Factor(), BallController::SquashMin);
+    EXPECT_LE(squash->Factor(), BallController::SquashMax);
+}
+
+TEST_F(JellyBall, BulgeStaysInItsRange) {
+    Launch();
+    auto* bulge = Ball().GetTransform().Find("Bulge")->GetObject().GetComponent<engine::BulgeDeformer>();
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        ASSERT_GE(bulge->Factor(), -0.12f);
+        ASSERT_LE(bulge->Factor(), 0.0f);
+    }
+    EXPECT_FLOAT_EQ(BallController::NextBulge(-0.05f, -0.05f), 0.01f);
+    EXPECT_FLOAT_EQ(BallController::NextBulge(-0.05f, -0.04f), -0.05f);
+}
+
+TEST_F(JellyBall, TheSameTriggerTwiceInARowCountsOnce) {
+    Launch();
+    StartLevel();
+    // Wait for the first row, then enter the ring of the ball's colour twice in a row by hand.
+    RunUntil([this] { return session->NextRings().size() >= 3; }, 3.0f);
+    engine::Object* own = nullptr;
+    for (engine::Object* r : session->NextRings())
+        if (ParseColorIndex(r->Name()) == session->GetCurPlayerMaterial() && own == nullptr) own = r;
+    ASSERT_NE(own, nullptr);
+    auto* collecter = Ball().GetComponent<CharCollecter>();
+    auto* box = own->GetComponent<engine::BoxCollider>();
+    collecter->OnTriggerEnter(*box);
+    collecter->OnTriggerEnter(*box);
+    EXPECT_EQ(session->GetNumCoins(), 1);
+    // The rest of the row can no longer be touched.
+    for (engine::Object* r : session->Entities()) {
+        if (r->CompareTag("Ring") && r->GetTransform().Position().x == own->GetTransform().Position().x) {
+            EXPECT_FALSE(r->GetComponent<engine::BoxCollider>()->Enabled());
+        }
+    }
+}
+
+TEST_F(JellyBall, TubeHalvesRecolourTheBallEveryTimeTheyAlternate) {
+    Launch();
+    StartLevel();
+    RunUntil(
+        [this] {
+            Autopilot();
+            return Count(SessionEvent::Kind::SpawnTube) > 0;
+        },
+        15.0f);
+    engine::Object* tube = nullptr;
+    for (engine::Object* e : session->Entities())
+        if (e->Name() == "ColorTubeDouble") tube = e;
+    ASSERT_NE(tube, nullptr);
+    engine::Object& left = tube->GetTransform().GetChild(0)->GetObject();
+    engine::Object& right = tube->GetTransform().GetChild(1)->GetObject();
+    auto* collecter = Ball().GetComponent<CharCollecter>();
+    auto* leftBox = left.GetComponent<engine::BoxCollider>();
+    auto* rightBox = right.GetComponent<engine::BoxCollider>();
+    for (engine::BoxCollider* box : {leftBox, rightBox, leftBox}) collecter->OnTriggerEnter(*box);
+    EXPECT_EQ(Count(SessionEvent::Kind::Tube), 3);
+    const int c = ParseColorIndex(left.Name());
+    EXPECT_EQ(session->GetCurPlayerMaterial(), c);
+    // The ball takes the player's set of the tube's colour, both properties.
+    auto player =
+        engine::Resources::Load<engine::Material>("Materials/JellyMaterials/" + std::to_string(c + 1));
+    const engine::Material& ball = *Ball().GetComponent<engine::MeshRenderer>()->SharedMaterial(0);
+    EXPECT_EQ(ball.GetColor("_Color"), player->GetColor("_Color"));
+    EXPECT_EQ(ball.GetColor("_ColorDimCurve"), player->GetColor("_ColorDimCurve"));
+}
+
+}  // namespace
