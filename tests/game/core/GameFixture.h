@@ -49,7 +49,7 @@ protected:
         RegisterPlayerComponents();
         RegisterGameUIComponents();
         RegisterAudioFxComponents();
-        engine::ComponentRegistry::Register<AnimationManager>("AnimationManager");
+        RegisterAnimationFxComponents();
 
         dataDir =
             std::filesystem::temp_directory_path() /
