@@ -31,7 +31,14 @@ int RunHeadless(const Options& options) {
     }
     if (!options.record.empty()) input.StartRecording(options.record);
 
-    scene.Load(engine::Resources::Load<engine::SceneDesc>(options.scene)->objects);
+    const auto desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
+    try {
+        scene.Load(desc->objects);
+    } catch (const std::exception& e) {
+        if (scene.LoadFailure().empty()) throw;
+        std::fprintf(stderr, "jellylanes: %s: %s\n", scene.LoadFailure().c_str(), e.what());
+        return 1;
+    }
 
     const uint64_t frames = options.frames.value_or(replay ? replay->LastFrame() : kDefaultFrames);
     const float frameTime = static_cast<float>(1.0 / options.fps);
@@ -72,8 +79,6 @@ int main(int argc, char** argv) {
     } catch (const engine::ResourceError& e) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const engine::UnknownComponentError& e) {
-        std::fprintf(stderr, "jellylanes: %s\n", e.what());
-    } catch (const engine::ComponentLoadError& e) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const engine::InputFileError& e) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());

@@ -19,12 +19,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Raised when a component cannot read the properties its file gives it; names the component and object.
-class ComponentLoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class ComponentRegistry {
 public:
     using Factory = std::function<Component&(Object&)>;

@@ -74,10 +74,11 @@ Object& Scene::Build(const ObjectDesc& desc, Transform* parent, std::vector<Comp
         Component& c = ComponentRegistry::Create(cd.type, o);
         try {
             c.Load(cd.props);
-        } catch (const std::exception& e) {
+        } catch (...) {
+            // The error goes on as it is; the scene keeps where it happened, for the message.
             const std::string where = desc.source.empty() ? std::string() : desc.source + ": ";
-            throw ComponentLoadError(where + "component \"" + cd.type + "\" on object \"" + desc.name +
-                                     "\": " + e.what());
+            loadFailure_ = where + "component \"" + cd.type + "\" on object \"" + desc.name + "\"";
+            throw;
         }
         created->push_back(&c);
     }
@@ -86,6 +87,7 @@ Object& Scene::Build(const ObjectDesc& desc, Transform* parent, std::vector<Comp
 }
 
 void Scene::Load(const std::vector<ObjectDesc>& roots) {
+    loadFailure_.clear();
     std::vector<Component*> created;
     ++loadDepth_;
     std::vector<Handle> built;
@@ -115,6 +117,7 @@ Object& Scene::Instantiate(const ObjectDesc& desc, const glm::vec3& position, co
     ++loadDepth_;
     Object* root = nullptr;
     const uint64_t lastSerial = creationSeq_;
+    loadFailure_.clear();
     try {
         root = &Build(desc, parent, &created);
     } catch (...) {

@@ -51,6 +51,9 @@ public:
     // Adds a whole file's objects: every component is created first, then all are awoken in order of
     // their type's creation order, then file order.
     void Load(const std::vector<ObjectDesc>& roots);
+    // After Load or Instantiate threw from a component reading its properties: which component, on which
+    // object, and where the file gives it. Empty otherwise.
+    const std::string& LoadFailure() const { return loadFailure_; }
 
     // Destruction at the end of the current step (or after `delay` seconds of scaled time).
     void Destroy(Object* object, float delay = 0.0f);
@@ -186,6 +189,7 @@ private:
     uint64_t timerSeq_ = 0;
     uint64_t creationSeq_ = 0;
     bool clearing_ = false;
+    std::string loadFailure_;
 };
 
 }  // namespace engine

@@ -185,13 +185,9 @@ TEST_F(ObjectFileTest, SceneFilesBuildObjectsAndComponentsThroughTheRegistry) {
     // A component that cannot read its properties is reported at its object's place in the file.
     dir.Write("Prefabs/BadWheel.json",
               "\n {\"name\": \"W\", \"components\": [{\"type\": \"Spinner\", \"speed\": \"fast\"}]}");
-    try {
-        scene.Instantiate(*Resources::Load<ObjectDesc>("Prefabs/BadWheel"));
-        ADD_FAILURE() << "instantiated";
-    } catch (const engine::ComponentLoadError& e) {
-        const std::string expected = (dir / "Prefabs/BadWheel.json").string() + ":2:2: component \"Spinner\"";
-        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
-    }
+    EXPECT_ANY_THROW(scene.Instantiate(*Resources::Load<ObjectDesc>("Prefabs/BadWheel")));
+    EXPECT_EQ(scene.LoadFailure(),
+              (dir / "Prefabs/BadWheel.json").string() + ":2:2: component \"Spinner\" on object \"W\"");
 
     // A template is cloned per instance: each has its own component.
     const auto wheel = Resources::Load<ObjectDesc>("Prefabs/Wheel");

@@ -212,20 +212,17 @@ TEST(LifetimeTest, InstancesOfATemplateLandAtTheGivenPoseUnderTheirParent) {
     EXPECT_EQ(scene.ObjectCount(), before);
     EXPECT_EQ(holder.GetTransform().ChildCount(), 1u);
 
-    // So does one whose properties a component cannot read; the error names both.
+    // So does one whose properties a component cannot read: its own error goes on, and the scene says
+    // which component on which object it was.
     struct Picky : engine::Component {
-        void Load(const nlohmann::json& props) override { speed = props.at("speed").get<float>(); }
-        float speed = 0;
+        void Load(const nlohmann::json& props) override {
+            if (!props.at("speed").is_number()) throw std::invalid_argument("Picky: speed must be a number");
+        }
     };
     engine::ComponentRegistry::Register<Picky>("Picky");
     ring.children[0].components = {{"Picky", {{"speed", "fast"}}}};
-    try {
-        scene.Instantiate(ring);
-        ADD_FAILURE() << "instantiated";
-    } catch (const engine::ComponentLoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("component \"Picky\" on object \"Circle\""), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THROW(scene.Instantiate(ring), std::invalid_argument);
+    EXPECT_EQ(scene.LoadFailure(), "component \"Picky\" on object \"Circle\"");
     EXPECT_EQ(scene.ObjectCount(), before);
 }
 
