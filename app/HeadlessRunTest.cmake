@@ -3,7 +3,7 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 function(run_game out_var code_var)
-  execute_process(COMMAND ${GAME} ${ARGN} --data-dir ${WORK}/data
+  execute_process(COMMAND ${GAME} --scene Scenes/Demo ${ARGN} --data-dir ${WORK}/data
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
   set(${out_var} "${out}${err}" PARENT_SCOPE)
   set(${code_var} ${code} PARENT_SCOPE)

@@ -33,6 +33,14 @@ double ParseRate(const std::string& flag, const std::string& text) {
     return v;
 }
 
+double ParseSeconds(const std::string& flag, const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
+        throw UsageError(flag + " needs a number of seconds, not \"" + text + "\"");
+    return v;
+}
+
 const std::vector<Flag>& Flags() {
     static const std::vector<Flag> flags = {
         {"--help", nullptr, "show this help and exit", [](Options& o, const std::string&) { o.help = true; }},
@@ -40,7 +48,7 @@ const std::vector<Flag>& Flags() {
          [](Options& o, const std::string&) { o.headless = true; }},
         {"--demo", nullptr, "the headless demo that `make play` runs where there is no display",
          [](Options& o, const std::string&) { o.demo = true; }},
-        {"--scene", "PATH", "the scene to load, by resource path (default Scenes/Demo)",
+        {"--scene", "PATH", "the scene to load, by resource path (default Scenes/Main)",
          [](Options& o, const std::string& v) {
              if (v.empty()) throw UsageError("--scene needs a resource path");
              o.scene = v;
@@ -68,6 +76,43 @@ const std::vector<Flag>& Flags() {
              if (v.empty()) throw UsageError("--replay needs a file");
              o.replay = v;
          }},
+        {"--autoplay", "MODE", "let a bot play: perfect, idle (starts levels, never steers) or random",
+         [](Options& o, const std::string& v) {
+             if (v != "perfect" && v != "idle" && v != "random")
+                 throw UsageError("--autoplay takes perfect, idle or random, not \"" + v + "\"");
+             o.autoplay = v;
+         }},
+        {"--levels", "N", "stop after N level results",
+         [](Options& o, const std::string& v) {
+             o.levels = ParseCount("--levels", v);
+             if (*o.levels == 0) throw UsageError("--levels needs at least 1");
+         }},
+        {"--trace", "FILE", "write one JSON line per thing that happened to FILE",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--trace needs a file");
+             o.trace = v;
+         }},
+        {"--screenshot", "FILE", "write a PNG of the frame shown at the game time given by --at",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--screenshot needs a file");
+             o.screenshot = v;
+         }},
+        {"--at", "SECONDS", "the game time of the screenshot (default 0)",
+         [](Options& o, const std::string& v) { o.screenshotAt = ParseSeconds("--at", v); }},
+        {"--exit-after-screenshot", nullptr, "stop once the screenshot is written",
+         [](Options& o, const std::string&) { o.exitAfterScreenshot = true; }},
+        {"--show-fps", nullptr, "show the frame rate in the title bar and on stdout",
+         [](Options& o, const std::string&) { o.showFps = true; }},
+        {"--fullscreen", nullptr, "start full screen (F11 or Alt+Enter toggles it in the game)",
+         [](Options& o, const std::string&) { o.fullscreen = true; }},
+        {"--simulate-notch", nullptr, "shrink the safe area as a phone's notch and home bar would",
+         [](Options& o, const std::string&) { o.simulateNotch = true; }},
+        {"--audio-out", "FILE", "write everything the game played to a WAV file",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) throw UsageError("--audio-out needs a file");
+             o.audioOut = v;
+         }},
+        {"--mute", nullptr, "play no sound", [](Options& o, const std::string&) { o.mute = true; }},
     };
     return flags;
 }
@@ -111,7 +156,7 @@ std::string Usage(const std::string& program) {
     for (const Flag& f : Flags()) {
         std::string left =
             std::string("  ") + f.name + (f.value != nullptr ? std::string(" ") + f.value : "");
-        if (left.size() < 20) left.resize(20, ' ');
+        if (left.size() < 28) left.resize(28, ' ');
         out += left + " " + f.help + "\n";
     }
     return out;

@@ -13,7 +13,7 @@ public:
 };
 
 struct Options {
-    static constexpr const char* kDefaultScene = "Scenes/Demo";
+    static constexpr const char* kDefaultScene = "Scenes/Main";
 
     bool help = false;
     bool headless = false;
@@ -25,6 +25,17 @@ struct Options {
     std::string dataDir;
     std::string record;
     std::string replay;
+    std::string autoplay;            // "", "perfect", "idle" or "random"
+    std::optional<uint64_t> levels;  // stop after this many level results
+    std::string trace;
+    std::string screenshot;
+    double screenshotAt = 0.0;
+    bool exitAfterScreenshot = false;
+    bool showFps = false;
+    bool fullscreen = false;
+    bool simulateNotch = false;
+    std::string audioOut;
+    bool mute = false;
 };
 
 // Reads "--flag value" and "--flag=value"; throws UsageError for anything it does not know.

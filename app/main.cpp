@@ -1,26 +1,38 @@
-// The game's entry point: reads the command line and runs the game headless (the window run joins later).
+// The game's entry point: reads the command line, loads the scene and runs it in a window or headless.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
+#include "Autoplay.h"
 #include "DemoComponents.h"
+#include "GameRegistration.h"
 #include "Options.h"
+#include "RunReport.h"
 #include "engine/assets/ObjectFile.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/WindowRunner.h"
 #include "engine/storage/DataDirectory.h"
+#include "game/core/ResourceLoader.h"
 
 namespace {
 
 constexpr uint64_t kDefaultFrames = 600;
+// A bot run that never reaches its level count still ends: no level lasts more than a few minutes.
+constexpr double kSecondsPerLevelCap = 300.0;
 
-// Loads the scene, runs its frames at a fixed frame time (or a replay's own) and prints the state hash.
-int RunHeadless(const Options& options) {
+int RunGame(const Options& options) {
     engine::SharedRandom().Seed(options.seed);
     RegisterDemoComponents();
+    RegisterAllComponents();
 
     engine::Scene scene;
     engine::Input& input = scene.Service<engine::Input>();
@@ -31,6 +43,13 @@ int RunHeadless(const Options& options) {
     }
     if (!options.record.empty()) input.StartRecording(options.record);
 
+    const bool windowed = !options.headless;
+    auto& audio = scene.Service<engine::AudioSystem>();
+    if (!options.audioOut.empty()) audio.SetRecordFile(options.audioOut);
+    audio.SetMuted(options.mute);
+    if (windowed && !options.mute) audio.OpenOutputDevice();
+    if (options.simulateNotch && options.headless) scene.Service<engine::Screen>().SimulateTypicalNotch();
+
     const auto desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
     try {
         scene.Load(desc->objects);
@@ -40,17 +59,76 @@ int RunHeadless(const Options& options) {
         return 1;
     }
 
-    const uint64_t frames = options.frames.value_or(replay ? replay->LastFrame() : kDefaultFrames);
-    const float frameTime = static_cast<float>(1.0 / options.fps);
-    for (uint64_t i = 1; i <= frames; ++i) {
-        const std::optional<float> recorded = replay ? replay->FrameDelta(i) : std::nullopt;
-        scene.Frame(recorded.value_or(frameTime));
+    // A replay plays back the recorded pointer; the bot only plays live runs.
+    const AutoplayMode mode =
+        options.autoplay.empty() || replay ? AutoplayMode::Off : ParseAutoplayMode(options.autoplay);
+    Autoplay bot(scene, mode, options.seed);
+    RunReport report(scene, stdout, options.trace);
+    const bool isGame = report.Attach([&bot](const SessionEvent& e) { bot.OnSessionEvent(e); });
+    const auto levelsDone = [&] {
+        return options.levels && static_cast<uint64_t>(report.Levels()) >= *options.levels;
+    };
+
+    int code = 0;
+    if (windowed) {
+        engine::RunOptions run;
+        run.title = "Jelly Lanes";
+        run.screenshotFile = options.screenshot;
+        run.screenshotAt = options.screenshotAt;
+        run.exitAfterScreenshot = options.exitAfterScreenshot;
+        run.showFps = options.showFps;
+        run.simulateNotch = options.simulateNotch;
+        run.fullscreen = options.fullscreen;
+        run.offscreen = options.demo;
+        run.maxFrames = options.frames ? static_cast<long>(*options.frames) : 0;
+        run.afterFrame = [&](long) {
+            bot.BeforeFrame();
+            return !levelsDone();
+        };
+        bot.BeforeFrame();
+        code = engine::RunWindow(scene, run);
+    } else {
+        const float frameTime = static_cast<float>(1.0 / options.fps);
+        uint64_t frames = options.frames.value_or(replay ? replay->LastFrame() : kDefaultFrames);
+        if (options.levels && !options.frames)
+            frames = static_cast<uint64_t>(*options.levels * kSecondsPerLevelCap * options.fps);
+        for (uint64_t i = 1; i <= frames && !levelsDone(); ++i) {
+            bot.BeforeFrame();
+            const std::optional<float> recorded = replay ? replay->FrameDelta(i) : std::nullopt;
+            scene.Frame(recorded.value_or(frameTime));
+        }
+        if (options.levels && !levelsDone()) {
+            std::fprintf(stderr, "jellylanes: the run ended after %d of %" PRIu64 " levels\n",
+                         report.Levels(), *options.levels);
+            code = 1;
+        }
     }
     input.StopRecording();
-    std::printf("scene=%s frames=%" PRIu64 " objects=%zu seed=%" PRIu64 "\n", options.scene.c_str(), frames,
-                scene.ObjectCount(), options.seed);
+    if (!isGame)
+        std::printf("scene=%s frames=%" PRIu64 " objects=%zu seed=%" PRIu64 "\n", options.scene.c_str(),
+                    scene.GetTime().frameCount, scene.ObjectCount(), options.seed);
     std::printf("state_hash=%016" PRIx64 "\n", scene.StateHash());
-    return 0;
+    if (isGame) std::printf("%s\n", report.SummaryLine(scene.StateHash()).c_str());
+    return code;
+}
+
+// `make play` without a display: one level played by the bot offscreen, its lines and a screenshot.
+void MakeDemo(Options& options) {
+    options.autoplay = "perfect";
+    if (!options.levels) options.levels = 1;
+    if (options.screenshot.empty()) {
+        options.screenshot = (std::filesystem::temp_directory_path() / "jellylanes-demo.png").string();
+        options.screenshotAt = 20.0;
+    }
+    if (options.dataDir.empty()) {
+        // The demo plays from a fresh progress, never the player's own.
+        const auto dir = std::filesystem::temp_directory_path() / "jellylanes-demo-data";
+        std::filesystem::remove_all(dir);
+        options.dataDir = dir.string();
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::printf("No display: playing one level offscreen; the screenshot goes to %s\n",
+                options.screenshot.c_str());
 }
 
 }  // namespace
@@ -67,15 +145,14 @@ int main(int argc, char** argv) {
         std::fputs(Usage("jellylanes").c_str(), stdout);
         return 0;
     }
+    if (options.demo) MakeDemo(options);
     engine::SetApplicationName("jellylanes");
     if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
 
-    if (!options.headless) {
-        // No window run in this build yet: both the demo and a plain start run headless.
-        std::printf("Running the headless demo (%s) without a window.\n", options.scene.c_str());
-    }
     try {
-        return RunHeadless(options);
+        return RunGame(options);
+    } catch (const FileNotFoundError& e) {
+        std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const engine::ResourceError& e) {
         std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const engine::UnknownComponentError& e) {

@@ -44,6 +44,8 @@ RunOptions ParseRunOptions(int argc, const char* const* argv) {
             o.showFps = true;
         else if (a == "--simulate-notch")
             o.simulateNotch = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
         else if (a == "--offscreen")
             o.offscreen = true;
         else if (a == "--frames")
@@ -101,6 +103,7 @@ int RunWindow(Scene& scene, const RunOptions& options) {
         const glm::ivec2 size = InitialWindowSize(render0);
         SDL_SetWindowSize(window.Handle(), size.x, size.y);
         SDL_SetWindowPosition(window.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        if (options.fullscreen) window.SetFullscreen(true);
     }
     // with no window to look at, frames run as fast as they render, each one frame of the target rate long,
     // so a screenshot at a game time shows the same frame on every machine

@@ -37,6 +37,8 @@ struct RunOptions {
     bool showFps = false;
     // --simulate-notch: a phone's notch and home bar shrink the safe area.
     bool simulateNotch = false;
+    // --fullscreen: start full screen (F11 and Alt+Enter still toggle it).
+    bool fullscreen = false;
     // --offscreen: no window even when a display exists (a screenshot on a desktop, a benchmark).
     bool offscreen = false;
     // --frames N: return after N frames (0 = run until closed).

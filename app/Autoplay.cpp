@@ -1,0 +1,195 @@
+#include "Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/SceneManager.h"
+#include "game/ui/GUIManager.h"
+
+namespace {
+constexpr float kBallX = 38.0f;
+// Steering: each physics step moves the ball by about 0.14 units per pixel dragged, at most one unit.
+constexpr float kUnitsPerPixel = 0.14f;
+constexpr float kMaxPixelsPerFrame = 7.0f;
+constexpr float kLanes[3] = {-13.0f, 0.0f, 13.0f};
+
+uint64_t Key(engine::Handle h) {
+    return (static_cast<uint64_t>(h.generation) << 32) | h.index;
+}
+}  // namespace
+
+AutoplayMode ParseAutoplayMode(const std::string& text) {
+    if (text == "perfect") return AutoplayMode::Perfect;
+    if (text == "idle") return AutoplayMode::Idle;
+    if (text == "random") return AutoplayMode::Random;
+    throw std::invalid_argument("--autoplay takes perfect, idle or random, not \"" + text + "\"");
+}
+
+Autoplay::Autoplay(engine::Scene& scene, AutoplayMode mode, uint64_t seed)
+    : scene_(scene), mode_(mode), rng_(seed ^ 0xB07B07B07ull) {}
+
+void Autoplay::Find() {
+    if (!session_)
+        if (engine::Object* o = scene_.FindWithTag("SceneManager"))
+            session_ = o->GetComponent<SceneManager>();
+    if (!ui_)
+        if (engine::Object* o = scene_.FindWithTag("GUIManager")) ui_ = o->GetComponent<GUIManager>();
+}
+
+void Autoplay::OnSessionEvent(const SessionEvent& e) {
+    if (e.kind != SessionEvent::Kind::SpawnTube || !session_) return;
+    const auto entities = session_->Entities();
+    if (!entities.empty()) tubeForced_[Key(entities.back()->GetHandle())] = e.forced;
+}
+
+void Autoplay::Press(glm::vec2 p) {
+    position_ = p;
+    scene_.Service<engine::Input>().PushPointer(engine::PointerAction::Down, p);
+    pointer_ = Pointer::Down;
+}
+
+void Autoplay::Move(glm::vec2 p) {
+    position_ = p;
+    scene_.Service<engine::Input>().PushPointer(engine::PointerAction::Move, p);
+}
+
+void Autoplay::Release() {
+    scene_.Service<engine::Input>().PushPointer(engine::PointerAction::Up, position_);
+    pointer_ = Pointer::Up;
+}
+
+void Autoplay::BeforeFrame() {
+    if (mode_ == AutoplayMode::Off) return;
+    Find();
+    if (!session_ || !ui_) return;
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    const UI::UIState ui = ui_->guiActiveState;
+    const SceneState state = session_->state();
+    if (ui == UI::UIState::SucessLevel || ui == UI::UIState::FailLevel) {
+        if (pointer_ == Pointer::Down) {
+            Release();
+            return;
+        }
+        ClickPanelButton();
+        return;
+    }
+    readyFrames_ = 0;
+    if (state == SceneState::MainMenu && ui == UI::UIState::MainMenu) {
+        StartLevel();
+        return;
+    }
+    if (state != SceneState::InGame) {
+        if (pointer_ == Pointer::Down) Release();
+        return;
+    }
+    if (mode_ == AutoplayMode::Idle) {
+        if (pointer_ == Pointer::Down) Release();
+        return;
+    }
+    Steer();
+}
+
+void Autoplay::StartLevel() {
+    const auto& screen = scene_.Service<engine::Screen>();
+    const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
+    if (pointer_ == Pointer::Up) {
+        Press(centre);  // the next frame's held pointer is the drag step that starts the level
+        return;
+    }
+    Move(position_);
+}
+
+bool Autoplay::ClickPanelButton() {
+    const char* section = ui_->guiActiveState == UI::UIState::SucessLevel
+                              ? GUIManager::LevelSuccessSectionUiObjName
+                              : GUIManager::LevelFailedSectionUiObjName;
+    engine::Object* panel = nullptr;
+    for (engine::Object* o : scene_.Objects())
+        if (o->Name() == section && o->ActiveInHierarchy()) panel = o;
+    engine::Transform* buttonTransform =
+        panel != nullptr ? panel->GetTransform().Find("ButtonNormal") : nullptr;
+    if (buttonTransform == nullptr || !buttonTransform->GetObject().ActiveInHierarchy()) return false;
+    auto* button = buttonTransform->GetObject().GetComponent<engine::Button>();
+    auto* rect = buttonTransform->GetObject().GetComponent<engine::RectTransform>();
+    // Ready once its opening animation has settled: shown, interactable and no longer growing.
+    const float scale = buttonTransform->LossyScale().x;
+    const bool ready = button != nullptr && rect != nullptr && button->Interactable() && scale > 0.01f &&
+                       std::abs(scale - lastButtonScale_) < 1e-4f && !GUIManager::IsTransition();
+    lastButtonScale_ = scale;
+    readyFrames_ = ready ? readyFrames_ + 1 : 0;
+    if (readyFrames_ < 10) return false;  // let the panel settle as a player would
+    glm::vec2 corners[4];
+    rect->WorldCorners(corners);
+    const glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
+    Press(centre);
+    Release();
+    readyFrames_ = 0;
+    waitFrames_ = 30;
+    return true;
+}
+
+float Autoplay::TargetZ() {
+    engine::Object* ball = session_->GetPlayer();
+    const float ballZ = ball != nullptr ? ball->GetTransform().Position().z : 0.0f;
+    if (mode_ == AutoplayMode::Random) {
+        if (--randomFramesLeft_ <= 0) {
+            randomTarget_ = kLanes[rng_.Range(0, 3)];
+            randomFramesLeft_ = rng_.Range(30, 120);
+        }
+        return randomTarget_;
+    }
+    // The nearest row or tube still ahead of the ball decides where to be.
+    engine::Object* next = nullptr;
+    float nextX = 1e9f;
+    for (engine::Object* e : session_->Entities()) {
+        const float x = e->GetTransform().Position().x;
+        if (x > kBallX - 3.0f && x < nextX) {
+            nextX = x;
+            next = e;
+        }
+    }
+    if (next == nullptr) return ballZ;
+    if (!next->CompareTag("Ring")) {  // a double tube: its halves carry the tags and colours
+        const auto it = tubeForced_.find(Key(next->GetHandle()));
+        const int want = it != tubeForced_.end() ? it->second : session_->GetLastForcedColorIndex();
+        if (engine::Transform* half = next->GetTransform().Find(std::to_string(want)))
+            return half->Position().z;
+        return ballZ;
+    }
+    // A row: the ring of the ball's colour among the rings at this distance.
+    const std::string colour = std::to_string(session_->GetCurPlayerMaterial());
+    for (engine::Object* e : session_->Entities())
+        if (e->CompareTag("Ring") && std::abs(e->GetTransform().Position().x - nextX) < 1.0f &&
+            e->Name() == colour)
+            return e->GetTransform().Position().z;
+    return ballZ;
+}
+
+void Autoplay::Steer() {
+    const auto& screen = scene_.Service<engine::Screen>();
+    const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
+    if (pointer_ == Pointer::Up) {
+        Press(centre);
+        return;
+    }
+    engine::Object* ball = session_->GetPlayer();
+    if (ball == nullptr) return;
+    const float target = TargetZ();
+    const float error = target - ball->GetTransform().Position().z;
+    // Dragging right moves the ball towards -z.
+    const float dx = std::clamp(-error / kUnitsPerPixel * 0.8f, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+    glm::vec2 p = position_ + glm::vec2(dx, 0.0f);
+    if (p.x < 40.0f || p.x > screen.Width() - 40.0f) {
+        Release();  // out of room: lift the finger and put it down again in the middle
+        return;
+    }
+    Move(p);
+}

@@ -1,0 +1,58 @@
+// A bot that plays through the real pointer: it drags the ball and clicks the panels' buttons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "game/core/SessionEvent.h"
+
+class SceneManager;
+class GUIManager;
+
+enum class AutoplayMode { Off, Perfect, Idle, Random };
+
+// Reads "perfect", "idle" or "random"; throws std::invalid_argument for anything else.
+AutoplayMode ParseAutoplayMode(const std::string& text);
+
+class Autoplay {
+public:
+    // The bot draws its own random choices from its own generator, never the game's shared one, so a
+    // recorded run replays exactly without it.
+    Autoplay(engine::Scene& scene, AutoplayMode mode, uint64_t seed);
+
+    // Queues the pointer events of the coming frame; call it before every frame.
+    void BeforeFrame();
+    // Hears the session, to learn which half of each tube the coming rows need.
+    void OnSessionEvent(const SessionEvent& e);
+
+private:
+    enum class Pointer { Up, Down };
+
+    void Find();
+    bool ClickPanelButton();
+    void StartLevel();
+    void Steer();
+    float TargetZ();
+    void Press(glm::vec2 p);
+    void Move(glm::vec2 p);
+    void Release();
+
+    engine::Scene& scene_;
+    AutoplayMode mode_;
+    engine::RandomGenerator rng_;
+    engine::Ref<SceneManager> session_;
+    engine::Ref<GUIManager> ui_;
+    Pointer pointer_ = Pointer::Up;
+    glm::vec2 position_{360.0f, 600.0f};
+    int waitFrames_ = 0;   // frames to hold still after a click or a start
+    int readyFrames_ = 0;  // frames the panel button has looked ready
+    float lastButtonScale_ = 0.0f;
+    int randomFramesLeft_ = 0;
+    float randomTarget_ = 0.0f;
+    // The colour the coming rows hold, for every tube still on the track, by its handle.
+    std::unordered_map<uint64_t, int> tubeForced_;
+};

@@ -1,0 +1,28 @@
+#include "GameRegistration.h"
+
+#include "engine/audio/RegisterAudioComponents.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RegisterRenderComponents.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "game/core/RegisterCoreComponents.h"
+#include "game/fx/AnimationManager.h"
+#include "game/fx/RegisterAudioComponents.h"
+#include "game/player/RegisterPlayerComponents.h"
+#include "game/ui/RegisterUIComponents.h"
+
+void RegisterAllComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterAudioComponents();
+    engine::RegisterCameraComponents();
+    engine::RegisterUIComponents();
+    RegisterCoreComponents();
+    RegisterPlayerComponents();
+    RegisterGameUIComponents();
+    RegisterAudioFxComponents();
+    RegisterAnimationFxComponents();
+}
