@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -124,18 +126,24 @@ double P99(std::vector<double> v) {
     return v[static_cast<size_t>(0.99 * (v.size() - 1))];
 }
 
+// One frame's wall time, the GPU's work included, not just the commands' submission.
 template <class F>
-std::vector<double> TimeFrames(F frame) {
-    std::vector<double> ms;
-    for (int i = 0; i < kWarmup + kFrames; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        glFinish();  // count the GPU's work too, not just the commands' submission
-        const double d =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (i >= kWarmup) ms.push_back(d);
+double TimeFrame(F frame) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Two kinds of frame timed in turns, so both see the same load from the rest of the machine.
+template <class A, class B>
+std::pair<std::vector<double>, std::vector<double>> TimeInterleaved(A a, B b, int frames) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < kWarmup + frames; ++i) {
+        const double da = TimeFrame(a), db = TimeFrame(b);
+        if (i >= kWarmup) ta.push_back(da), tb.push_back(db);
     }
-    return ms;
+    return {ta, tb};
 }
 
 void Present(const RenderTarget& target, Window& window) {
@@ -143,6 +151,7 @@ void Present(const RenderTarget& target, Window& window) {
     glViewport(0, 0, kW, kH);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
     glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     window.Swap();
 }
 
@@ -159,49 +168,54 @@ int main() {
     RenderTarget target(kW, kH);
     Renderer renderer;
 
-    const std::vector<double> clear = TimeFrames([&] {
+    Scene scene;
+    BuildGameLikeScene(scene);
+    auto clearFrame = [&] {
         target.Bind();
         glClearColor(0.2f, 0.3f, 0.5f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Present(target, window);
-    });
-
-    Scene scene;
-    BuildGameLikeScene(scene);
-    const std::vector<double> game = TimeFrames([&] {
+    };
+    // what the game's window loop does each frame: the scene's update, its drawing and the present
+    auto gameFrame = [&] {
         scene.Frame(1.0f / 60.0f);
         target.Bind();
         renderer.Render(scene);
         Present(target, window);
-    });
-
+    };
+    const auto [clear, game] = TimeInterleaved(clearFrame, gameFrame, kFrames);
     const double clearP99 = P99(clear), gameP99 = P99(game);
+
+    if (const char* png = std::getenv("JL_BENCH_PNG")) {
+        target.Bind();
+        renderer.Render(scene);
+        std::string error;
+        if (!WritePng(png, kW, kH, target.ReadPixels(), &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
     if (std::getenv("JL_BENCH_PARTS")) {
-        auto part = [&](const char* name, auto off, auto on) {
-            off();
-            const double p = P99(TimeFrames([&] {
-                scene.Frame(1.0f / 60.0f);
-                target.Bind();
-                renderer.Render(scene);
-                Present(target, window);
-            }));
-            on();
-            std::printf("without %s: %.3f ms\n", name, p);
+        // each part's cost: the whole frame against the frame without it, timed in turns
+        auto part = [&](const char* name, const char* objName) {
+            auto show = [&](bool on) {
+                for (Object* o : scene.Objects())
+                    if (o->Name() == objName) o->SetActive(on);
+            };
+            const auto [with, without] = TimeInterleaved(
+                gameFrame,
+                [&] {
+                    show(false);
+                    gameFrame();
+                    show(true);
+                },
+                kFrames / 2);
+            std::printf("%-10s %6.3f ms (p99 %.3f with, %.3f without)\n", name, P99(with) - P99(without),
+                        P99(with), P99(without));
         };
-        auto toggle = [&](const char* objName, bool on) {
-            for (Object* o : scene.Objects())
-                if (o->Name() == objName) o->SetActive(on);
-        };
-        part(
-            "ui", [&] { toggle("Canvas", false); }, [&] { toggle("Canvas", true); });
-        part(
-            "particles", [&] { toggle("Puff", false); }, [&] { toggle("Puff", true); });
-        part(
-            "rings", [&] { toggle("Torus", false); }, [&] { toggle("Torus", true); });
-        part(
-            "floor", [&] { toggle("Floor", false); }, [&] { toggle("Floor", true); });
-        part(
-            "ball", [&] { toggle("Sphere", false); }, [&] { toggle("Sphere", true); });
+        part("ui", "Canvas");
+        part("particles", "Puff");
+        part("rings", "Torus");
+        part("tubes", "Tube");
+        part("floor", "Floor");
+        part("ball", "Sphere");
     }
     std::printf("scene: %d draw calls, %d triangles\n", renderer.LastStats().drawCalls,
                 renderer.LastStats().triangles);
