@@ -149,7 +149,9 @@ float Autoplay::TargetZ() {
     // The nearest row or tube still ahead of the ball decides where to be.
     engine::Object* next = nullptr;
     float nextX = 1e9f;
-    for (engine::Object* e : session_->Entities()) {
+    for (const engine::ObjectRef& ref : session_->EntityRefs()) {
+        engine::Object* e = ref.Get();
+        if (e == nullptr) continue;
         const float x = e->GetTransform().Position().x;
         if (x > kBallX - 3.0f && x < nextX) {
             nextX = x;
@@ -160,16 +162,19 @@ float Autoplay::TargetZ() {
     if (!next->CompareTag("Ring")) {  // a double tube: its halves carry the tags and colours
         const auto it = tubeForced_.find(Key(next->GetHandle()));
         const int want = it != tubeForced_.end() ? it->second : session_->GetLastForcedColorIndex();
-        if (engine::Transform* half = next->GetTransform().Find(std::to_string(want)))
-            return half->Position().z;
+        const char name[2] = {static_cast<char>('0' + std::clamp(want, 0, 9)), '\0'};
+        if (engine::Transform* half = next->GetTransform().Find(name)) return half->Position().z;
         return ballZ;
     }
     // A row: the ring of the ball's colour among the rings at this distance.
-    const std::string colour = std::to_string(session_->GetCurPlayerMaterial());
-    for (engine::Object* e : session_->Entities())
-        if (e->CompareTag("Ring") && std::abs(e->GetTransform().Position().x - nextX) < 1.0f &&
-            e->Name() == colour)
+    const int colour = session_->GetCurPlayerMaterial();
+    const char name[2] = {static_cast<char>('0' + std::clamp(colour, 0, 9)), '\0'};
+    for (const engine::ObjectRef& ref : session_->EntityRefs()) {
+        engine::Object* e = ref.Get();
+        if (e != nullptr && e->CompareTag("Ring") &&
+            std::abs(e->GetTransform().Position().x - nextX) < 1.0f && e->Name() == name)
             return e->GetTransform().Position().z;
+    }
     return ballZ;
 }
 

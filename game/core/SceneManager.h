@@ -73,6 +73,8 @@ public:
     engine::Object* GetPlayer() const { return player.Get(); }
     // Live rings and tubes of the level, and the rings of rows not yet passed, oldest first.
     std::vector<engine::Object*> Entities() const;
+    // The same, as handles (some may have died), without building a list: for per-frame readers.
+    const std::vector<engine::ObjectRef>& EntityRefs() const { return entities; }
     std::vector<engine::Object*> NextRings() const;
 
     static float LevelLength(int realLevel) { return static_cast<float>(realLevel) * 3.0f + 30.0f; }
