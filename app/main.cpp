@@ -47,7 +47,7 @@ int RunGame(const Options& options) {
     auto& audio = scene.Service<engine::AudioSystem>();
     if (!options.audioOut.empty()) audio.SetRecordFile(options.audioOut);
     audio.SetMuted(options.mute);
-    if (windowed && !options.mute) audio.OpenOutputDevice();
+    if (windowed && !options.mute && !options.demo) audio.OpenOutputDevice();
     if (options.simulateNotch && options.headless) scene.Service<engine::Screen>().SimulateTypicalNotch();
 
     const auto desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
