@@ -1,6 +1,8 @@
 // Loads the real main scene with a fresh data folder and runs it headless, frame by frame.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,10 +53,10 @@ protected:
         RegisterAudioFxComponents();
         RegisterAnimationFxComponents();
 
-        dataDir =
-            std::filesystem::temp_directory_path() /
-            ("jl_game_" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("jl_game_" + std::to_string(::getpid()) + "_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
         store = std::make_unique<engine::KeyValueStore>(engine::KeyValueStore::Open(dataDir));
         engine::Analytics::SetLogFile(dataDir / engine::Analytics::kFileName);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +21,7 @@ protected:
         engine::RegisterRenderComponents();
         engine::RegisterAudioResources();
         previous_ = engine::Resources::Root();
-        root_ = std::filesystem::temp_directory_path() / "jl_loader_assets";
+        root_ = std::filesystem::temp_directory_path() / ("jl_loader_assets_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
         Write("Prefabs/Platform/Ring.json", R"({"name":"Ring","tag":"Ring"})");
         Write("Materials/JellyMaterials/1.mat", R"({"shader":"Jelly","colors":{"_Color":[1,0,0,1]}})");

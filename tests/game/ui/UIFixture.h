@@ -2,6 +2,8 @@
 // headless frame by frame, with helpers to reach the UI tree and press its buttons.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,7 +59,8 @@ protected:
         RegisterGameUIComponents();
 
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("jl_ui_") + info->test_suite_name() + "_" + info->name();
+        std::string name = std::string("jl_ui_") + std::to_string(::getpid()) + "_" +
+                           info->test_suite_name() + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
         dataDir = std::filesystem::temp_directory_path() / name;
