@@ -100,11 +100,15 @@ void Scene::Load(const std::vector<ObjectDesc>& roots) {
         throw;
     }
     --loadDepth_;
-    // Creation order per type first, file order within a type.
-    std::vector<Handle> order;
-    order.reserve(created.size());
+    AwakeCreated(created);
+}
+
+void Scene::AwakeCreated(std::vector<Component*>& created) {
+    // Creation order per type first, file order within a type; handles, since an Awake may destroy.
     std::stable_sort(created.begin(), created.end(),
                      [](const Component* a, const Component* b) { return a->typeOrder_ < b->typeOrder_; });
+    std::vector<Handle> order;
+    order.reserve(created.size());
     for (Component* c : created) order.push_back(c->GetHandle());
     for (Handle h : order)
         if (Component* c = GetComponent(h); c != nullptr && c->GetObject().ActiveInHierarchy())
@@ -130,14 +134,7 @@ Object& Scene::Instantiate(const ObjectDesc& desc, const glm::vec3& position, co
     --loadDepth_;
     root->transform_.SetPosition(position);
     root->transform_.SetRotation(rotation);
-    std::vector<Handle> order;
-    order.reserve(created.size());
-    std::stable_sort(created.begin(), created.end(),
-                     [](const Component* a, const Component* b) { return a->typeOrder_ < b->typeOrder_; });
-    for (Component* c : created) order.push_back(c->GetHandle());
-    for (Handle h : order)
-        if (Component* c = GetComponent(h); c != nullptr && c->GetObject().ActiveInHierarchy())
-            AwakeComponent(*c);
+    AwakeCreated(created);
     return *root;
 }
 
@@ -152,6 +149,7 @@ void Scene::RegisterComponent(Component& c, uint32_t hooks, std::type_index type
     c.hooks_ = hooks;
     c.typeOrder_ = ComponentRegistry::CreationOrderOf(type);
     c.handle_ = components_.Insert(&c);
+    NoteStructureChanged();
     if (hooks & kHookUpdate) update_.items.push_back(c.handle_);
     if (hooks & kHookLateUpdate) lateUpdate_.items.push_back(c.handle_);
     if (hooks & kHookFixedUpdate) fixedUpdate_.items.push_back(c.handle_);
@@ -259,6 +257,7 @@ void Scene::DestroyComponentNow(Component& c) {
     }
     c.destroyed_ = true;
     components_.Erase(h);
+    NoteStructureChanged();
     update_.dirty = lateUpdate_.dirty = fixedUpdate_.dirty = true;
 }
 
@@ -308,6 +307,7 @@ void Scene::DestroyTree(Object& object) {
         --objectCount_;
         owned_[h.index].reset();
     }
+    NoteStructureChanged();
 }
 
 void Scene::FlushDestroyed() {

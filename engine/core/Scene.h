@@ -79,7 +79,18 @@ public:
     }
     // Live objects in slot order.
     std::vector<Object*> Objects() const;
+    // The same walk without building a list, for readers that run every frame. The callback must not
+    // create or destroy objects.
+    template <class Fn>
+    void ForEachObject(Fn&& fn) const {
+        for (size_t i = 0; i < objects_.Capacity(); ++i)
+            if (Object* o = objects_.At(i)) fn(*o);
+    }
     size_t ObjectCount() const { return objectCount_; }
+    // Counts up whenever a component is added or destroyed or an object changes parent, so a reader may
+    // keep what it looked up on an object or its ancestors for as long as the count stays the same.
+    uint64_t StructureVersion() const { return structureVersion_; }
+    void NoteStructureChanged() { ++structureVersion_; }
 
     // --- the frame ---
     // Runs one frame of `unscaledDelta` seconds in the engine's order (see Scene.cpp).
@@ -158,6 +169,7 @@ private:
     };
 
     void AwakeComponent(Component& c);
+    void AwakeCreated(std::vector<Component*>& created);
     void FlushStarts();
     void Dispatch(Hook hook);
     void RunTimers();
@@ -188,6 +200,7 @@ private:
     int loadDepth_ = 0;
     uint64_t timerSeq_ = 0;
     uint64_t creationSeq_ = 0;
+    uint64_t structureVersion_ = 1;
     bool clearing_ = false;
     std::string loadFailure_;
 };
