@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -37,15 +39,13 @@ namespace {
 constexpr int kW = 720, kH = 1560;
 constexpr int kWarmup = 20, kFrames = 300;
 
-std::shared_ptr<Material> Jelly(glm::vec4 c) {
-    auto m = std::make_shared<Material>("Jelly");
-    m->SetColor("_Color", c);
-    m->SetColor("_ColorDimCurve", glm::vec4(glm::vec3(c) * 0.6f, 1));
-    return m;
+// The game's own materials, so the shaders run with the features the game turns on.
+std::shared_ptr<const Material> GameMaterial(const std::string& path) {
+    return Resources::Load<Material>(path);
 }
 
-MeshRenderer& Add(Scene& s, const char* mesh, std::shared_ptr<Material> m, glm::vec3 pos, glm::vec3 scale,
-                  glm::vec3 euler = {}) {
+MeshRenderer& Add(Scene& s, const char* mesh, std::shared_ptr<const Material> m, glm::vec3 pos,
+                  glm::vec3 scale, glm::vec3 euler = {}) {
     Object& o = s.CreateObject(mesh);
     o.GetTransform().SetPosition(pos);
     o.GetTransform().SetLocalScale(scale);
@@ -71,11 +71,14 @@ void BuildGameLikeScene(Scene& s) {
     rs.fogColor = {0.97f, 0.84f, 0.94f, 1};
     rs.fogStartDistance = 140;
     rs.fogEndDistance = 420;
-    rs.Skybox().SetColor("_Color1", {0.99f, 0.8f, 0.9f, 1});
-    rs.Skybox().SetColor("_Color2", {0.45f, 0.6f, 1.0f, 1});
+    rs.skybox = std::make_shared<Material>();
+    rs.skybox->CopyPropertiesFrom(*GameMaterial("Materials/Sky"));
 
-    Add(s, "Box", Jelly({0.55f, 0.35f, 0.9f, 1}), {200, -1, 0}, {500, 2, 45}).GetObject().SetName("Floor");
-    MeshRenderer& ball = Add(s, "Sphere", Jelly({1, 0.25f, 0.52f, 1}), {38, 8, 0}, glm::vec3(7.5f));
+    Add(s, "Box", GameMaterial("Materials/Track/Floor"), {200, -1, 0}, {500, 2, 45})
+        .GetObject()
+        .SetName("Floor");
+    MeshRenderer& ball =
+        Add(s, "Sphere", GameMaterial("Materials/JellyMaterials/1"), {38, 8, 0}, glm::vec3(7.5f));
     Deformable& host = ball.GetObject().AddComponent<Deformable>();
     Object& squash = s.CreateObject("Squash and Stretch", &ball.GetTransform());
     host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());
@@ -83,23 +86,28 @@ void BuildGameLikeScene(Scene& s) {
     Object& bulge = s.CreateObject("Bulge", &ball.GetTransform());
     host.AddDeformer(bulge.AddComponent<BulgeDeformer>());
     bulge.GetComponent<BulgeDeformer>()->SetFactor(-0.08f);
-    const glm::vec4 colors[4] = {
-        {1, 0.25f, 0.52f, 1}, {1, 0.8f, 0.16f, 1}, {0.2f, 0.8f, 1, 1}, {0.4f, 0.9f, 0.3f, 1}};
+    auto jelly = [](int i) { return GameMaterial("Materials/JellyMaterials/" + std::to_string(i % 4 + 1)); };
     for (int row = 0; row < 4; ++row)
         for (int lane = 0; lane < 3; ++lane)
-            Add(s, "Torus", Jelly(colors[(row + lane) % 4]), {80.0f + row * 45.0f, 9, -13.0f + 13.0f * lane},
+            Add(s, "Torus", jelly(row + lane), {80.0f + row * 45.0f, 9, -13.0f + 13.0f * lane},
                 glm::vec3(14, 14, 14), {90, 90, 0});
-    Add(s, "Tube", Jelly(colors[1]), {120, 6, -6}, {10, 12, 10});
-    Add(s, "Tube", Jelly(colors[2]), {120, 6, 6}, {10, 12, 10});
+    Add(s, "Tube", jelly(1), {120, 6, -6}, {10, 12, 10});
+    Add(s, "Tube", jelly(2), {120, 6, 6}, {10, 12, 10});
 
+    // a steady 200 live particles: each lives two seconds, a hundred are born every second
     Object& puff = s.CreateObject("Puff");
     puff.GetTransform().SetPosition({45, 8, 0});
     auto& ps = puff.AddComponent<ParticleSystem>();
-    ps.startLifetime = 1000;
+    ps.startLifetime = 2;
     ps.startSpeed = 3;
     ps.startSize = 1.2f;
+    ps.endSizeFactor = 1;
+    ps.rateOverTime = 100;
+    ps.duration = 1;
+    ps.loop = true;
     ps.playOnAwake = false;
-    ps.Emit(200);
+    ps.Play();
+    for (int i = 0; i < 120; ++i) ps.Simulate(1.0f / 60.0f);  // already at its steady count
 
     Object& canvas = s.CreateObject("Canvas");
     canvas.AddComponent<RectTransform>();
@@ -121,29 +129,55 @@ void BuildGameLikeScene(Scene& s) {
     }
 }
 
-double P99(std::vector<double> v) {
+double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(0.99 * (v.size() - 1))];
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+}
+double P99(const std::vector<double>& v) {
+    return Percentile(v, 0.99);
+}
+double P50(const std::vector<double>& v) {
+    return Percentile(v, 0.5);
+}
+// Frame times of one kind of frame: wall time, and the processor time all of the process's threads
+// (the rasteriser's included) spent on it, which a busy machine disturbs far less.
+struct Samples {
+    std::vector<double> wall, cpu, mainCpu;
+};
+
+double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// One frame's wall time, the GPU's work included, not just the commands' submission.
+// One frame, the GPU's work included, not just the commands' submission.
 template <class F>
-double TimeFrame(F frame) {
+void TimeFrame(F frame, Samples& out) {
+    const double c0 = CpuMs(), m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     const auto t0 = std::chrono::steady_clock::now();
     frame();
     glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.wall.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    out.cpu.push_back(CpuMs() - c0);
+    out.mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
 }
 
 // Two kinds of frame timed in turns, so both see the same load from the rest of the machine.
 template <class A, class B>
-std::pair<std::vector<double>, std::vector<double>> TimeInterleaved(A a, B b, int frames) {
-    std::vector<double> ta, tb;
-    for (int i = 0; i < kWarmup + frames; ++i) {
-        const double da = TimeFrame(a), db = TimeFrame(b);
-        if (i >= kWarmup) ta.push_back(da), tb.push_back(db);
-    }
-    return {ta, tb};
+std::pair<Samples, Samples> TimeInterleaved(A a, B b, int frames) {
+    Samples sa, sb, warm;
+    for (int i = 0; i < kWarmup; ++i) TimeFrame(a, warm), TimeFrame(b, warm);
+    for (int i = 0; i < frames; ++i) TimeFrame(a, sa), TimeFrame(b, sb);
+    return {sa, sb};
+}
+
+// What a part adds to a frame, in medians of wall and processor time.
+void PrintPart(const char* name, const Samples& with, const Samples& without) {
+    std::printf("%-10s %6.3f ms wall, %6.3f ms cpu (median with %.3f, without %.3f)\n", name,
+                P50(with.wall) - P50(without.wall), P50(with.cpu) - P50(without.cpu), P50(with.wall),
+                P50(without.wall));
 }
 
 void Present(const RenderTarget& target, Window& window) {
@@ -184,7 +218,7 @@ int main() {
         Present(target, window);
     };
     const auto [clear, game] = TimeInterleaved(clearFrame, gameFrame, kFrames);
-    const double clearP99 = P99(clear), gameP99 = P99(game);
+    const double clearP99 = P99(clear.wall), gameP99 = P99(game.wall);
 
     if (const char* png = std::getenv("JL_BENCH_PNG")) {
         target.Bind();
@@ -207,9 +241,21 @@ int main() {
                     show(true);
                 },
                 kFrames / 2);
-            std::printf("%-10s %6.3f ms (p99 %.3f with, %.3f without)\n", name, P99(with) - P99(without),
-                        P99(with), P99(without));
+            PrintPart(name, with, without);
         };
+        {
+            RenderSettings& rs = scene.Service<RenderSettings>();
+            std::shared_ptr<Material> sky = rs.skybox;
+            const auto [with, without] = TimeInterleaved(
+                gameFrame,
+                [&] {
+                    rs.skybox = nullptr;
+                    gameFrame();
+                    rs.skybox = sky;
+                },
+                kFrames / 2);
+            PrintPart("sky", with, without);
+        }
         part("ui", "Canvas");
         part("particles", "Puff");
         part("rings", "Torus");
@@ -219,6 +265,10 @@ int main() {
     }
     std::printf("scene: %d draw calls, %d triangles\n", renderer.LastStats().drawCalls,
                 renderer.LastStats().triangles);
+    std::printf(
+        "median: clear %.3f ms, game %.3f ms; cpu per frame: clear %.3f ms, game %.3f ms, of which the "
+        "main thread %.3f ms\n",
+        P50(clear.wall), P50(game.wall), P50(clear.cpu), P50(game.cpu), P50(game.mainCpu));
     std::printf("BENCH render_clear_p99_ms %.3f ms\n", clearP99);
     std::printf("BENCH render_p99_ms %.3f ms\n", gameP99);
     std::printf("BENCH render_ratio_vs_clear %.3f ratio\n", gameP99 / clearP99);
