@@ -27,39 +27,33 @@ std::vector<Overlay>& Overlays() {
     return list;
 }
 
+// Particles are small: their fog is worked out at the corners.
 const char* kParticleVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
-out vec3 vWorldPos;
+uniform vec3 uCameraPos;
+uniform vec2 uFogLinear;
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
-    vWorldPos = aPosition;
-    vUv = aUv;
+    vUv = aUv * 2.0 - 1.0;
     vColor = aColor;
+    vFog = clamp(distance(aPosition, uCameraPos) * uFogLinear.x + uFogLinear.y, 0.0, 1.0);
     gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 const char* kParticleFragment = R"(
-in vec3 vWorldPos;
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
 layout(location = 0) out vec4 fragColor;
-uniform vec3 uCameraPos;
 uniform vec4 uFogColor;
-uniform vec3 uFog;
 void main() {
-    float r = length(vUv * 2.0 - 1.0);
-    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
-    if (a <= 0.002) discard;
-    vec3 c = vColor.rgb;
-    if (uFog.x > 0.5) {
-        float f = clamp((distance(vWorldPos, uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
-        c = mix(c, uFogColor.rgb, f);
-    }
-    fragColor = vec4(c, a);
+    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, length(vUv)));
+    fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, vFog), a);
 }
 )";
 
@@ -69,16 +63,6 @@ struct DrawItem {
     glm::mat4 model;
     float distance;
 };
-
-void SetFrameUniforms(const ShaderProgram& p, const glm::mat4& viewProj, const glm::vec3& camPos,
-                      const glm::vec3& lightDir, const glm::vec3& lightColor, const RenderSettings& rs) {
-    p.Set("uViewProj", viewProj);
-    p.Set("uCameraPos", camPos);
-    p.Set("uLightDir", lightDir);
-    p.Set("uLightColor", lightColor);
-    p.Set("uFogColor", rs.fogColor);
-    p.Set("uFog", glm::vec3(rs.fog ? 1.0f : 0.0f, rs.fogStartDistance, rs.fogEndDistance));
-}
 
 }  // namespace
 
@@ -115,7 +99,26 @@ const ShaderProgram& Renderer::Program(const std::string& name, const std::strin
 }
 
 const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def) {
-    return Program(def.name, def.vertex, def.fragment);
+    return MaterialProgram(def, ~0u);
+}
+
+uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog) {
+    uint32_t v = fog && def.fogged ? 1u : 0u;
+    for (size_t i = 0; i < def.switches.size() && i < 31; ++i)
+        if (m.GetFloat(def.switches[i].property) != 0.0f) v |= 2u << i;
+    return v;
+}
+
+const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant) {
+    if (!def.fogged) variant &= ~1u;
+    if (def.switches.size() < 31) variant &= (2u << def.switches.size()) - 1u;
+    std::string name = def.name + "#" + std::to_string(variant);
+    if (auto it = programs_.find(name); it != programs_.end()) return *it->second;
+    std::string defines;
+    if (variant & 1u) defines += "#define FOG\n";
+    for (size_t i = 0; i < def.switches.size() && i < 31; ++i)
+        if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
+    return Program(name, def.vertex, defines + def.fragment);
 }
 
 void Renderer::ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m) {
@@ -200,15 +203,21 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         glDepthFunc(GL_LEQUAL);
         // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
         glFrontFace(GL_CW);
+        // what every program of the frame reads, worked out once here so that no pixel spends time on it
+        frame_ = {viewProj, camPos, -glm::normalize(lightDir), lightColor, rs.fogColor, glm::vec2(0.0f)};
+        if (rs.fog) {
+            const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
+            frame_.fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
+        }
+        framed_.clear();
         auto drawList = [&](std::vector<DrawItem>& list) {
             const ShaderProgram* current = nullptr;
             for (const DrawItem& item : list) {
                 const ShaderDef* def = item.material->Shader();
                 if (def == nullptr) def = FindShaderDef("Unlit");
-                const ShaderProgram& prog = MaterialProgram(*def);
+                const ShaderProgram& prog = MaterialProgram(*def, Variant(*def, *item.material, rs.fog));
                 if (&prog != current) {
-                    prog.Use();
-                    SetFrameUniforms(prog, viewProj, camPos, lightDir, lightColor, rs);
+                    UseForFrame(prog);
                     current = &prog;
                 }
                 if (def->cullBack)
@@ -240,7 +249,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
         drawList(transparent);
-        DrawParticles(scene, *cam, viewProj);
+        DrawParticles(scene, *cam);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
@@ -249,6 +258,18 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
 
     for (Overlay& o : Overlays()) o.pass(scene, *this, size);
     glBindVertexArray(0);
+}
+
+void Renderer::UseForFrame(const ShaderProgram& prog) {
+    prog.Use();
+    if (std::find(framed_.begin(), framed_.end(), &prog) != framed_.end()) return;
+    prog.Set("uViewProj", frame_.viewProj);
+    prog.Set("uCameraPos", frame_.cameraPos);
+    prog.Set("uToLight", frame_.toLight);
+    prog.Set("uLightColor", frame_.lightColor);
+    prog.Set("uFogColor", frame_.fogColor);
+    prog.Set("uFogLinear", frame_.fogLinear);
+    framed_.push_back(&prog);
 }
 
 void Renderer::DrawSky(Scene& scene) {
@@ -266,12 +287,15 @@ void Renderer::DrawSky(Scene& scene) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // enough bands that the gradient's curve shows no corners at 8 bits a channel
+    constexpr int kSkyBands = 64;
+    prog.Set("uSkyBands", static_cast<float>(kSkyBands));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (kSkyBands + 1));
     glDepthMask(GL_TRUE);
     ++stats_.drawCalls;
 }
 
-void Renderer::DrawParticles(Scene& scene, const Camera& cam, const glm::mat4& viewProj) {
+void Renderer::DrawParticles(Scene& scene, const Camera& cam) {
     particleScratch_.clear();
     const glm::vec3 right = cam.GetTransform().Right(), up = cam.GetTransform().Up();
     size_t count = 0;
@@ -330,9 +354,7 @@ void Renderer::DrawParticles(Scene& scene, const Camera& cam, const glm::mat4& v
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particleScratch_.size() * sizeof(float)),
                     particleScratch_.data());
     const ShaderProgram& prog = Program("engine.Particles", kParticleVertex, kParticleFragment);
-    prog.Use();
-    RenderSettings& rs = scene.Service<RenderSettings>();
-    SetFrameUniforms(prog, viewProj, cam.GetTransform().Position(), glm::vec3(0), glm::vec3(1), rs);
+    UseForFrame(prog);
     glDisable(GL_CULL_FACE);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;

@@ -41,8 +41,12 @@ public:
     // A program built from a source pair, compiled for the live context on first use and kept.
     const ShaderProgram& Program(const std::string& name, const std::string& vertex,
                                  const std::string& fragment);
-    // The program of a built-in material shader, or Unlit when the name is unknown.
+    // The program of a built-in material shader with every part compiled in.
     const ShaderProgram& MaterialProgram(const ShaderDef& def);
+    // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch).
+    const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant);
+    // The variant a material needs: the switches its properties turn on, and fog while the scene has it.
+    static uint32_t Variant(const ShaderDef& def, const Material& material, bool fog);
     const Texture& WhiteTexture() const { return *white_; }
 
     // Figures of the last frame.
@@ -55,10 +59,20 @@ public:
     Stats& MutableStats() { return stats_; }
 
 private:
-    struct FrameUniforms;
+    // The camera, light and fog every program of a frame reads.
+    struct FrameValues {
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 cameraPos{0.0f};
+        glm::vec3 toLight{0.0f, 1.0f, 0.0f};  // unit, towards the light
+        glm::vec3 lightColor{1.0f};
+        glm::vec4 fogColor{0.0f};
+        glm::vec2 fogLinear{0.0f};  // fog amount = distance * x + y; zero while fog is off
+    };
     void DrawSky(Scene& scene);
     void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
-    void DrawParticles(Scene& scene, const Camera& cam, const glm::mat4& viewProj);
+    void DrawParticles(Scene& scene, const Camera& cam);
+    // Binds a program, giving it the frame's camera, light and fog the first time in a frame.
+    void UseForFrame(const ShaderProgram& prog);
 
     std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
     std::shared_ptr<Texture> white_;
@@ -69,6 +83,8 @@ private:
     uint32_t generation_ = 0;
     bool es_ = false;
     Stats stats_;
+    FrameValues frame_;
+    std::vector<const ShaderProgram*> framed_;
 };
 
 }  // namespace engine

@@ -55,6 +55,13 @@ struct ShaderProperty {
 
 enum class RenderQueue { Opaque, Transparent };
 
+// A part of a shader compiled in only while a material's float property is non-zero, so materials that
+// leave it at zero pay nothing for it: `define` is set before the source when `property` != 0.
+struct ShaderSwitch {
+    std::string property;
+    std::string define;
+};
+
 // What a material's shader name stands for: sources, the properties it reads with their defaults, and how
 // it blends.
 struct ShaderDef {
@@ -63,6 +70,8 @@ struct ShaderDef {
     std::vector<ShaderProperty> properties;
     RenderQueue queue = RenderQueue::Opaque;
     bool cullBack = true;
+    bool fogged = true;  // whether it takes the scene's fog (FOG is defined while fog is on)
+    std::vector<ShaderSwitch> switches;
 };
 
 // The built-in definition with this name, or null.

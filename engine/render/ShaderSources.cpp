@@ -13,39 +13,50 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vWorldPos;
+uniform vec3 uCameraPos;
+out vec3 vView;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorldPos = world.xyz;
+    vView = world.xyz - uCameraPos;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * world;
 }
 )";
 
-// Shared by every lit or fogged fragment shader.
+// Shared by every lit or fogged fragment shader. A software rasteriser pays for every instruction on every
+// pixel, so terms that are constant over a frame come in as uniforms worked out once on the CPU, and
+// features a material or the scene does not use are compiled out (FOG, and the shaders' own switches).
 const char* kFragmentCommon = R"(
-in vec3 vWorldPos;
+in vec3 vView;  // from the camera to the point, in world space
 in vec3 vNormal;
 in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uToLight;     // unit, towards the light
 uniform vec3 uLightColor;  // colour times intensity
 uniform vec4 uFogColor;
-uniform vec3 uFog;         // on (0 or 1), start, end: linear in the distance from the camera
+uniform vec2 uFogLinear;   // fog amount = distance from the camera * x + y, before clamping
+vec3 FogAt(vec3 c, float distance) {
+#ifdef FOG
+    return mix(c, uFogColor.rgb, clamp(distance * uFogLinear.x + uFogLinear.y, 0.0, 1.0));
+#else
+    return c;
+#endif
+}
 vec3 ApplyFog(vec3 c) {
-    if (uFog.x < 0.5) return c;
-    float d = distance(vWorldPos, uCameraPos);
-    float f = clamp((d - uFog.y) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
-    return mix(c, uFogColor.rgb, f);
+#ifdef FOG
+    return FogAt(c, length(vView));
+#else
+    return c;
+#endif
 }
 )";
 
 // Soft toon shading: the lit side takes _Color, the side away from the light _ColorDimCurve, with a soft
-// band between them, a glossy highlight and a rim that lifts the silhouette off the background.
+// band between them, a glossy highlight (GLOSS) and a rim (RIM) that lifts the silhouette off the
+// background. The view direction's cosines come from one reciprocal length shared with the fog.
 const char* kJellyFragment = R"(
 uniform vec4 _Color;
 uniform vec4 _ColorDimCurve;
@@ -54,17 +65,24 @@ uniform float _RimPower;
 uniform float _RimStrength;
 uniform float _Gloss;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 l = normalize(-uLightDir);
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    float ndl = dot(n, l);
+    float invNormal = inversesqrt(dot(vNormal, vNormal));
+    float invDistance = inversesqrt(dot(vView, vView));
+    float ndl = dot(vNormal, uToLight) * invNormal;
     float lit = smoothstep(-_ShadeSoftness, _ShadeSoftness, ndl);
     vec3 c = mix(_ColorDimCurve.rgb, _Color.rgb, lit);
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), _RimPower) * _RimStrength;
-    c += rim * mix(vec3(1.0), _Color.rgb, 0.35);
-    float spec = smoothstep(0.955, 0.985, dot(n, normalize(l + v))) * _Gloss * lit;
-    c += vec3(spec);
-    fragColor = vec4(ApplyFog(c * uLightColor), _Color.a);
+#if defined(RIM) || defined(GLOSS)
+    float ndv = -dot(vNormal, vView) * invNormal * invDistance;
+#endif
+#ifdef RIM
+    c += pow(1.0 - clamp(ndv, 0.0, 1.0), _RimPower) * _RimStrength * mix(vec3(1.0), _Color.rgb, 0.35);
+#endif
+#ifdef GLOSS
+    // the normal's cosine with the half vector, from its cosines with the light and the view
+    float ldv = -dot(uToLight, vView) * invDistance;
+    float ndh = (ndl + ndv) * inversesqrt(max(2.0 + 2.0 * ldv, 1e-6));
+    c += vec3(smoothstep(0.955, 0.985, ndh) * _Gloss * lit);
+#endif
+    fragColor = vec4(FogAt(c * uLightColor, dot(vView, vView) * invDistance), _Color.a);
 }
 )";
 
@@ -92,65 +110,66 @@ void main() {
 }
 )";
 
-// The sky covers the screen behind everything: _Color1 at the bottom edge, _Color2 at the top.
+// The sky covers the screen behind everything: _Color1 at the bottom edge, _Color2 at the top. It is drawn
+// as a stack of thin bands whose corners carry the gradient's colour, so each of its many pixels costs no
+// more than the interpolation of one colour.
 const char* kSkyVertex = R"(
-out vec2 vScreen;
+uniform vec4 _Color1;
+uniform vec4 _Color2;
+uniform float _Exponent;
+uniform float uSkyBands;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    vScreen = p * 0.5 + 0.5;
+    float y = float(gl_VertexID / 2) / uSkyBands;
+    vec2 p = vec2(float(gl_VertexID & 1) * 2.0 - 1.0, y * 2.0 - 1.0);
+    float t = pow(y, _Exponent);
+    t = t * t * (3.0 - 2.0 * t);
+    vColor = mix(_Color1.rgb, _Color2.rgb, t);
     gl_Position = vec4(p, 0.99999, 1.0);  // just inside the far plane: behind all, clipped by nothing
 }
 )";
 const char* kSkyFragment = R"(
-in vec2 vScreen;
+in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
-uniform vec4 _Color1;
-uniform vec4 _Color2;
-uniform float _Exponent;
 void main() {
-    float t = pow(clamp(vScreen.y, 0.0, 1.0), _Exponent);
-    t = t * t * (3.0 - 2.0 * t);
-    fragColor = vec4(mix(_Color1.rgb, _Color2.rgb, t), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
+
+ShaderDef Def(std::string name, std::string vertex, std::string fragment, std::vector<ShaderProperty> props) {
+    ShaderDef d;
+    d.name = std::move(name);
+    d.vertex = std::move(vertex);
+    d.fragment = std::move(fragment);
+    d.properties = std::move(props);
+    return d;
+}
 
 std::vector<ShaderDef> MakeDefs() {
     const std::string common = kFragmentCommon;
     std::vector<ShaderDef> defs;
-    defs.push_back({"Jelly",
-                    kMeshVertex,
-                    common + kJellyFragment,
-                    {{"_Color", PropertyKind::Color, {1, 1, 1, 1}},
-                     {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}},
-                     {"_ShadeSoftness", PropertyKind::Float, {0.22f, 0, 0, 0}},
-                     {"_RimPower", PropertyKind::Float, {3.0f, 0, 0, 0}},
-                     {"_RimStrength", PropertyKind::Float, {0.35f, 0, 0, 0}},
-                     {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}}},
-                    RenderQueue::Opaque,
-                    true});
-    defs.push_back({"Splat",
-                    kMeshVertex,
-                    common + kSplatFragment,
-                    {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
-                     {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
-                     {"_EdgeShade", PropertyKind::Float, {0.18f, 0, 0, 0}}},
-                    RenderQueue::Opaque,
-                    false});
-    defs.push_back(
-        {"Unlit",
-         kMeshVertex,
-         common + kUnlitFragment,
-         {{"_Color", PropertyKind::Color, {1, 1, 1, 1}}, {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}},
-         RenderQueue::Opaque,
-         true});
-    defs.push_back({"Sky",
-                    kSkyVertex,
-                    kSkyFragment,
-                    {{"_Color1", PropertyKind::Color, {0.55f, 0.8f, 1.0f, 1}},
-                     {"_Color2", PropertyKind::Color, {0.2f, 0.45f, 0.95f, 1}},
-                     {"_Exponent", PropertyKind::Float, {0.8f, 0, 0, 0}}},
-                    RenderQueue::Opaque,
-                    false});
+    defs.push_back(Def("Jelly", kMeshVertex, common + kJellyFragment,
+                       {{"_Color", PropertyKind::Color, {1, 1, 1, 1}},
+                        {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}},
+                        {"_ShadeSoftness", PropertyKind::Float, {0.22f, 0, 0, 0}},
+                        {"_RimPower", PropertyKind::Float, {3.0f, 0, 0, 0}},
+                        {"_RimStrength", PropertyKind::Float, {0.35f, 0, 0, 0}},
+                        {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}}}));
+    defs.back().switches = {{"_RimStrength", "RIM"}, {"_Gloss", "GLOSS"}};
+    defs.push_back(Def("Splat", kMeshVertex, common + kSplatFragment,
+                       {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
+                        {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
+                        {"_EdgeShade", PropertyKind::Float, {0.18f, 0, 0, 0}}}));
+    defs.back().cullBack = false;
+    defs.push_back(Def(
+        "Unlit", kMeshVertex, common + kUnlitFragment,
+        {{"_Color", PropertyKind::Color, {1, 1, 1, 1}}, {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));
+    defs.push_back(Def("Sky", kSkyVertex, kSkyFragment,
+                       {{"_Color1", PropertyKind::Color, {0.55f, 0.8f, 1.0f, 1}},
+                        {"_Color2", PropertyKind::Color, {0.2f, 0.45f, 0.95f, 1}},
+                        {"_Exponent", PropertyKind::Float, {0.8f, 0, 0, 0}}}));
+    defs.back().cullBack = false;
+    defs.back().fogged = false;
     return defs;
 }
 
