@@ -29,6 +29,7 @@ Component& Object::Attach(std::unique_ptr<Component> c, uint32_t hooks, std::typ
 }
 
 void Object::OnHierarchyChanged() {
+    scene_.NoteStructureChanged();
     scene_.OnActivityChanged(*this);
 }
 

@@ -18,6 +18,14 @@ void Canvas::Awake() {
     GetScene().Service<UISystem>();
 }
 
+void Canvas::OnEnable() {
+    GetScene().Service<UISystem>().AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (UISystem* ui = GetScene().FindService<UISystem>()) ui->RemoveCanvas(*this);
+}
+
 glm::vec2 Canvas::ScreenSize() const {
     const Screen& s = GetScene().Service<Screen>();
     return {static_cast<float>(s.Width()), static_cast<float>(s.Height())};

@@ -13,6 +13,8 @@ public:
     // {"referenceWidth":720, "sortingOrder":0}
     void Load(const nlohmann::json& props) override;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Widgets are laid out in reference pixels; the screen shows them scaled by Width / referenceWidth.
     float referenceWidth = 720.0f;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/JsonMath.h"
 #include "engine/ui/Canvas.h"
@@ -19,14 +20,23 @@ void RectTransform::Load(const nlohmann::json& p) {
     SetAnchoredPosition(ReadOr(p, "anchoredPosition", glm::vec2(0.0f), ReadVec2));
 }
 
-RectTransform* RectTransform::ParentRect() const {
+void RectTransform::Resolve() const {
+    const uint64_t version = GetScene().StructureVersion();
+    if (version == resolvedVersion_) return;
+    resolvedVersion_ = version;
     Transform* parent = GetTransform().Parent();
-    return parent != nullptr ? parent->GetObject().GetComponent<RectTransform>() : nullptr;
+    parentRect_ = parent != nullptr ? parent->GetObject().GetComponent<RectTransform>() : nullptr;
+    canvas_ = GetObject().GetComponent<Canvas>();
+}
+
+RectTransform* RectTransform::ParentRect() const {
+    Resolve();
+    return parentRect_;
 }
 
 Canvas* RectTransform::RootCanvasHere() const {
-    Canvas* c = GetObject().GetComponent<Canvas>();
-    return c != nullptr && ParentRect() == nullptr ? c : nullptr;
+    Resolve();
+    return parentRect_ == nullptr ? canvas_ : nullptr;
 }
 
 UIRect RectTransform::Rect() {
@@ -34,35 +44,47 @@ UIRect RectTransform::Rect() {
     if (Canvas* c = RootCanvasHere()) {
         size = c->ReferenceSize();
     } else {
-        const RectTransform* parent = ParentRect();
-        const glm::vec2 parentSize =
-            parent != nullptr ? const_cast<RectTransform*>(parent)->Rect().size : glm::vec2(0.0f);
+        RectTransform* parent = ParentRect();
+        const glm::vec2 parentSize = parent != nullptr ? parent->Rect().size : glm::vec2(0.0f);
         size = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
     }
     return {-pivot_ * size, size};
 }
 
-glm::vec2 RectTransform::AnchorReference() {
-    RectTransform* parent = ParentRect();
-    if (parent == nullptr) return glm::vec2(0.0f);
-    const UIRect pr = parent->Rect();
-    return pr.min + pr.size * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+void RectTransform::Refresh() {
+    Place();
 }
 
-void RectTransform::Refresh() {
+UIRect RectTransform::Place() {
+    if (RootCanvasHere() != nullptr) return PlaceIn(nullptr);
+    RectTransform* parent = ParentRect();
+    if (parent == nullptr) return PlaceIn(nullptr);
+    const UIRect pr = parent->Place();
+    return PlaceIn(&pr);
+}
+
+UIRect RectTransform::PlaceIn(const UIRect* parentRect) {
     Transform& t = GetTransform();
-    if (Canvas* c = RootCanvasHere()) {
-        // a root canvas covers the screen: centred, scaled from reference pixels to screen pixels
-        const glm::vec2 screen = c->ScreenSize();
-        const float s = c->ScaleFactor();
-        pivot_ = glm::vec2(0.5f);
-        t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
-        t.SetLocalScale(glm::vec3(s, s, 1.0f));
-        placed_ = true;
-        return;
+    if (parentRect == nullptr) {
+        if (Canvas* c = RootCanvasHere()) {
+            // a root canvas covers the screen: centred, scaled from reference pixels to screen pixels
+            const glm::vec2 screen = c->ScreenSize();
+            const float s = c->ScaleFactor();
+            pivot_ = glm::vec2(0.5f);
+            t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
+            t.SetLocalScale(glm::vec3(s, s, 1.0f));
+            placed_ = true;
+            const glm::vec2 size = c->ReferenceSize();
+            return {-pivot_ * size, size};
+        }
+        if (ParentRect() != nullptr) return Place();
     }
-    if (RectTransform* parent = ParentRect()) parent->Refresh();
-    const glm::vec2 ref = AnchorReference();
+    // the anchors' reference point in the parent's space
+    glm::vec2 ref(0.0f), parentSize(0.0f);
+    if (parentRect != nullptr) {
+        ref = parentRect->min + parentRect->size * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+        parentSize = parentRect->size;
+    }
     if (!placed_ || ref != applied_) {
         glm::vec3 lp = t.LocalPosition();
         lp.x += ref.x - applied_.x;
@@ -71,6 +93,8 @@ void RectTransform::Refresh() {
         applied_ = ref;
         placed_ = true;
     }
+    const glm::vec2 size = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
+    return {-pivot_ * size, size};
 }
 
 glm::vec2 RectTransform::AnchoredPosition() {

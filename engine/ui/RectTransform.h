@@ -2,6 +2,7 @@
 // places the object's Transform in its parent's pixels, so a widget's world position is in screen pixels.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -57,15 +58,23 @@ public:
 
     // Brings the Transform in line with the parent's current rectangle (the engine does this every frame).
     void Refresh();
+    // The same for a pass that walks the tree from the top: `parentRect` is the parent's rectangle as
+    // this pass just placed it, or null to place the parents first. Returns this widget's rectangle.
+    UIRect PlaceIn(const UIRect* parentRect);
 
 private:
     RectTransform* ParentRect() const;
     Canvas* RootCanvasHere() const;
-    glm::vec2 AnchorReference();  // the anchors' reference point in the parent's space
+    // Looks up the parent's rectangle and the object's canvas again once the scene's make-up changed.
+    void Resolve() const;
+    UIRect Place();  // the parents first, then this widget
 
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, sizeDelta_{100.0f};
     glm::vec2 applied_{0.0f};  // the anchor reference last folded into the local position
     bool placed_ = false;
+    mutable uint64_t resolvedVersion_ = 0;
+    mutable RectTransform* parentRect_ = nullptr;
+    mutable Canvas* canvas_ = nullptr;
 };
 
 }  // namespace engine

@@ -77,8 +77,9 @@ void Slider::SetFillRect(RectTransform* fill) {
 void Slider::UpdateVisuals() {
     RectTransform* f = fill_.Get();
     if (f == nullptr) return;
-    f->SetAnchorMin({0.0f, f->AnchorMin().y});
-    f->SetAnchorMax({NormalizedValue(), f->AnchorMax().y});
+    // the bar is set every physics step: only anchors that really move are written
+    if (f->AnchorMin().x != 0.0f) f->SetAnchorMin({0.0f, f->AnchorMin().y});
+    if (const float x = NormalizedValue(); f->AnchorMax().x != x) f->SetAnchorMax({x, f->AnchorMax().y});
 }
 
 }  // namespace engine

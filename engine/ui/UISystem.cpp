@@ -22,20 +22,37 @@ UISystem::UISystem(Scene& scene) : scene_(scene) {
     });
 }
 
+void UISystem::AddCanvas(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+        canvases_.push_back(&canvas);
+}
+
+void UISystem::RemoveCanvas(Canvas& canvas) {
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &canvas), canvases_.end());
+}
+
+void UISystem::CollectCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    for (Canvas* c : canvases_) {
+        if (!c->IsActiveAndEnabled()) continue;
+        // nested canvases draw as part of their parent's tree
+        bool nested = false;
+        for (Transform* p = c->GetTransform().Parent(); p != nullptr && !nested; p = p->Parent())
+            nested = p->GetObject().GetComponent<Canvas>() != nullptr;
+        if (!nested) out.push_back(c);
+    }
+    // sorting order, then scene order; an insertion sort keeps this free of allocations
+    const auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetObject().GetHandle().index < b->GetObject().GetHandle().index;
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k) std::swap(out[k], out[k - 1]);
+}
+
 std::vector<Canvas*> UISystem::Canvases() const {
     std::vector<Canvas*> out;
-    for (Object* o : scene_.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        // nested canvases draw as part of their parent's tree
-        Transform* p = o->GetTransform().Parent();
-        bool nested = false;
-        for (; p != nullptr && !nested; p = p->Parent())
-            nested = p->GetObject().GetComponent<Canvas>() != nullptr;
-        if (nested) continue;
-        if (Canvas* c = o->GetComponent<Canvas>(); c != nullptr && c->Enabled()) out.push_back(c);
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    CollectCanvases(out);
     return out;
 }
 
@@ -47,11 +64,6 @@ void Collect(Transform& t, std::vector<Graphic*>& out) {
         if (g->Enabled()) out.push_back(g);
     for (Transform* c : t.Children()) Collect(*c, out);
 }
-void LayoutTree(Transform& t) {
-    if (!t.GetObject().ActiveSelf()) return;
-    if (RectTransform* rt = t.GetObject().GetComponent<RectTransform>()) rt->Refresh();
-    for (Transform* c : t.Children()) LayoutTree(*c);
-}
 }  // namespace
 
 std::vector<Graphic*> UISystem::Graphics() const {
@@ -60,8 +72,38 @@ std::vector<Graphic*> UISystem::Graphics() const {
     return out;
 }
 
+void UISystem::AddLayoutNodes(Transform& t, int32_t parent) {
+    const auto self = static_cast<int32_t>(nodes_.size());
+    nodes_.push_back({&t.GetObject(), t.GetObject().GetComponent<RectTransform>(), 0, parent});
+    for (Transform* c : t.Children()) AddLayoutNodes(*c, self);
+    nodes_[static_cast<size_t>(self)].end = static_cast<uint32_t>(nodes_.size());
+}
+
+void UISystem::RebuildLayoutNodes() {
+    nodes_.clear();
+    for (Canvas* c : shown_) AddLayoutNodes(c->GetTransform(), -1);
+    rects_.resize(nodes_.size());
+    laidOut_ = shown_;
+    laidOutVersion_ = scene_.StructureVersion();
+}
+
 void UISystem::Layout() {
-    for (Canvas* c : Canvases()) LayoutTree(c->GetTransform());
+    CollectCanvases(shown_);
+    if (shown_ != laidOut_ || scene_.StructureVersion() != laidOutVersion_) RebuildLayoutNodes();
+    // Parents come before their children, so each widget is placed in the rectangle its parent has
+    // just been given; an inactive object takes its whole subtree out of the pass.
+    for (size_t i = 0; i < nodes_.size();) {
+        const LayoutNode& n = nodes_[i];
+        if (!n.object->ActiveSelf()) {
+            i = n.end;
+            continue;
+        }
+        if (n.rect != nullptr) {
+            const bool placedParent = n.parent >= 0 && nodes_[static_cast<size_t>(n.parent)].rect != nullptr;
+            rects_[i] = n.rect->PlaceIn(placedParent ? &rects_[static_cast<size_t>(n.parent)] : nullptr);
+        }
+        ++i;
+    }
 }
 
 Graphic* UISystem::Raycast(glm::vec2 p) const {

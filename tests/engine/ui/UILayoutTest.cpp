@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 namespace {
@@ -97,6 +98,62 @@ TEST_F(UILayoutTest, MovingTheTransformMovesTheAnchoredPositionAndAnchorsKeepOff
     EXPECT_FALSE(child.ContainsScreenPoint({300, 1010}));
     child.GetTransform().SetLocalScale(0.0f);
     EXPECT_FALSE(child.ContainsScreenPoint({300, 1000}));
+}
+
+// The frame's layout pass keeps its walk of the tree between frames: it must still see widgets moved to
+// another parent, canvases that come, go or change order, and rectangles added to a parent later.
+TEST_F(UILayoutTest, TheLayoutPassFollowsReparentingAndCanvasesComingAndGoing) {
+    Transform& root = canvas_->GetTransform();
+    RectTransform& topRight = Add("topRight", root, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 200});
+    RectTransform& bottomLeft = Add("bottomLeft", root, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 300});
+    RectTransform& item = Add("item", topRight.GetTransform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {50, 50});
+    scene_.Frame(0.016f);
+    ExpectCorners(item, {530, 1370}, {580, 1420});
+
+    item.GetTransform().SetParent(&bottomLeft.GetTransform(), false);
+    scene_.Frame(0.016f);
+    ExpectCorners(item, {10, 10}, {60, 60});
+
+    // a plain object between two widgets gets its own rectangle later: the child is placed in it then
+    Object& holder = scene_.CreateObject("holder", &bottomLeft.GetTransform());
+    holder.GetTransform().SetLocalPosition({0, 0, 0});
+    item.GetTransform().SetParent(&holder.GetTransform(), false);
+    RectTransform& holderRt = holder.AddComponent<RectTransform>();
+    holderRt.SetAnchorMin({1, 1});
+    holderRt.SetAnchorMax({1, 1});
+    holderRt.SetPivot({0, 0});
+    holderRt.SetSizeDelta({100, 100});
+    holderRt.SetAnchoredPosition({0, 0});
+    scene_.Frame(0.016f);
+    ExpectCorners(item, {310, 310}, {360, 360});
+
+    UISystem& ui = scene_.Service<UISystem>();
+    Object& overlayObj = scene_.CreateObject("Overlay");
+    overlayObj.AddComponent<RectTransform>();
+    Canvas& overlay = overlayObj.AddComponent<Canvas>();
+    overlay.sortingOrder = -1;
+    Object& nestedObj = scene_.CreateObject("Nested", &root);
+    nestedObj.AddComponent<RectTransform>();
+    nestedObj.AddComponent<Canvas>();
+    EXPECT_EQ(ui.Canvases(), (std::vector<Canvas*>{&overlay, canvas_}));
+    canvas_->SetEnabled(false);
+    EXPECT_EQ(ui.Canvases(), (std::vector<Canvas*>{&overlay}));
+    canvas_->SetEnabled(true);
+    overlayObj.SetActive(false);
+    EXPECT_EQ(ui.Canvases(), (std::vector<Canvas*>{canvas_}));
+    overlayObj.SetActive(true);
+    scene_.Destroy(&overlay);
+    scene_.Frame(0.016f);
+    EXPECT_EQ(ui.Canvases(), (std::vector<Canvas*>{canvas_}));
+
+    // a panel hidden while the screen changes shape follows it once shown again
+    bottomLeft.GetObject().SetActive(false);
+    scene_.Service<Screen>().SetResolution(1440, 2880);
+    scene_.Frame(0.016f);
+    ExpectCorners(topRight, {1040, 2480}, {1440, 2880});
+    bottomLeft.GetObject().SetActive(true);
+    scene_.Frame(0.016f);
+    ExpectCorners(item, {620, 620}, {720, 720});
 }
 
 TEST_F(UILayoutTest, SliderClampsItsValueAndStretchesItsFill) {
