@@ -46,6 +46,28 @@ void EngineDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+EngineDispatcher::EngineDispatcher(btCollisionConfiguration* config, const PhysicsWorldImpl& owner)
+    : btCollisionDispatcher(config), owner_(owner) {
+    setNearCallback(&EngineDispatcher::NearCallback);
+}
+
+void EngineDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                    const btDispatcherInfo& info) {
+    const auto& self = static_cast<const EngineDispatcher&>(dispatcher);
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (self.owner_.NeedsNarrowPhase(a, b)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // A listener may have gone since the last step: its contact points must not linger.
+    if (pair.m_algorithm != nullptr) {
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
     if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0) return false;
     if ((b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) return false;
@@ -118,6 +140,41 @@ Handle PhysicsWorldImpl::HolderOf(const btCollisionObject* object) const {
     }
     const ColliderRecord* c = index < colliders_.size() ? colliders_[index].get() : nullptr;
     return c != nullptr ? c->holder : Handle{};
+}
+
+bool PhysicsWorldImpl::HearsContacts(Handle object) const {
+    constexpr uint32_t kContactHooks =
+        kHookTriggerEnter | kHookTriggerExit | kHookCollisionEnter | kHookCollisionExit;
+    const Object* o = scene.Get(object);
+    if (o == nullptr) return false;
+    for (const auto& c : o->Components())
+        if (c->Hooks() & kContactHooks) return true;
+    return false;
+}
+
+bool PhysicsWorldImpl::HeardAt(const btCollisionObject* object) const {
+    // The tracker tells the collider's object and the object of the body that carries it.
+    const uint32_t index = static_cast<uint32_t>(object->getUserIndex());
+    if (object->getUserIndex2() == kBodyKind) {
+        const BodyRecord* b = index < bodies_.size() ? bodies_[index].get() : nullptr;
+        if (b == nullptr) return false;
+        if (HearsContacts(b->object)) return true;
+        for (Handle h : b->shapeColliders)
+            if (const ColliderRecord* c = ColliderRec(h); c != nullptr && HearsContacts(c->object))
+                return true;
+        return false;
+    }
+    const ColliderRecord* c = index < colliders_.size() ? colliders_[index].get() : nullptr;
+    if (c == nullptr) return false;
+    if (HearsContacts(c->object)) return true;
+    const BodyRecord* b = BodyRec(c->holder);
+    return b != nullptr && HearsContacts(b->object);
+}
+
+bool PhysicsWorldImpl::NeedsNarrowPhase(const btCollisionObject* a, const btCollisionObject* b) const {
+    const bool pushes = a->hasContactResponse() && b->hasContactResponse() &&
+                        !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
+    return pushes || HeardAt(a) || HeardAt(b);
 }
 
 Handle PhysicsWorldImpl::ColliderAt(const btCollisionObject* object, int child) const {

@@ -67,6 +67,19 @@ private:
     PhysicsWorldImpl& owner_;
 };
 
+// Bullet's dispatcher with one more test before the narrow phase: a pair that can push nothing (a
+// trigger volume, or two bodies that no contact moves) and that no component on either side would hear
+// about is never tested shape against shape.
+class EngineDispatcher : public btCollisionDispatcher {
+public:
+    EngineDispatcher(btCollisionConfiguration* config, const PhysicsWorldImpl& owner);
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    const PhysicsWorldImpl& owner_;
+};
+
 // Keeps a body's own volumes from pairing with each other in the broadphase.
 class PairFilter : public btOverlapFilterCallback {
 public:
@@ -99,13 +112,15 @@ public:
     // The collider behind a point of a Bullet object (child is the compound child index, or -1).
     Handle ColliderAt(const btCollisionObject* object, int child) const;
     Handle HolderOf(const btCollisionObject* object) const;
+    // Whether the narrow phase must run for a pair: it can move a body, or someone listens to it.
+    bool NeedsNarrowPhase(const btCollisionObject* a, const btCollisionObject* b) const;
 
     Collider* LiveCollider(Handle collider) const override;
     Object* BodyObject(Handle collider) const override;
 
     Scene& scene;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    EngineDispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     EngineDynamicsWorld world{&dispatcher, &broadphase, &solver, &config, *this};
@@ -119,6 +134,10 @@ private:
     BodyRecord* BodyRec(Handle h) const;
     bool IsMulti(const btCollisionObject* object) const;
     Handle FindHolder(Handle object) const;
+    // Whether a component of the object has a contact callback.
+    bool HearsContacts(Handle object) const;
+    // The same for every object that hears the contacts of this Bullet object.
+    bool HeardAt(const btCollisionObject* object) const;
     void Flush();
     void RebuildBody(BodyRecord& b);
     void RebuildSolo(ColliderRecord& c, int group, int mask, bool proxy);

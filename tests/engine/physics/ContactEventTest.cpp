@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "tests/engine/physics/PhysicsTestScene.h"
 
 namespace physics_test {
@@ -163,6 +165,40 @@ TEST_F(PhysicsScene, IgnoredPairPassesThroughWhileOthersStillCollide) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.05f);
     EXPECT_THAT(LogOf("Ghost"), IsEmpty());
     EXPECT_EQ(LogOf("Ball").size(), 1u);
+}
+
+// A pair that can push nothing and that nobody would hear about is never tested shape against shape;
+// it is as soon as a listener arrives, and its contact points go when the listener goes. A body that
+// falls onto the floor still lands when neither side listens.
+TEST_F(PhysicsScene, PairsNobodyHearsSkipTheNarrowPhaseUntilSomeoneListens) {
+    engine::Object& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    engine::Object& ring = Make("Ring", {0, 0, 0});
+    Box(ring, {1, 2, 1}, /*trigger=*/true);
+    Body(ring, /*kinematic=*/true);
+    engine::Object& crate = Make("Crate", {3, 0, 0});
+    Box(crate, {1, 2, 1});
+    Body(crate, /*kinematic=*/true);
+    engine::Object& rock = Make("Rock", {-3, 2, 0});
+    Sphere(rock, 0.5f);
+    Body(rock, /*kinematic=*/false);
+    const auto manifolds = [this] { return world.BulletWorld().getDispatcher()->getNumManifolds(); };
+
+    Step(120);
+    EXPECT_NEAR(rock.GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_EQ(manifolds(), 1);  // the rock on the floor only
+    EXPECT_EQ(world.ContactCount(), 1u);
+
+    Recorder& listener = Record(ring);
+    Step();
+    EXPECT_THAT(LogOf("Ring"), ElementsAre("121 Ring trigger+ Floor"));
+    EXPECT_EQ(manifolds(), 2);
+
+    scene.Destroy(&listener);
+    Step(2);
+    EXPECT_EQ(manifolds(), 1);
+    EXPECT_EQ(world.ContactCount(), 1u);
+    EXPECT_EQ(LogOf("Ring").size(), 1u);
 }
 
 // What the first side to hear a begin does in its callback, and what everyone hears then. "First" has two
