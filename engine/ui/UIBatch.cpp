@@ -29,8 +29,26 @@ void main() {
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-// Text samples a distance field: 128 on the outline, 16 steps per atlas pixel.
-const char* kUIFragment = R"(
+// One program per kind of quad, so no pixel pays for a branch or a texture it does not need: plain
+// colour, a sprite, and text from a distance field (128 on the outline, 16 steps per atlas pixel). Blending
+// leaves a pixel of alpha 0 as it was, so none of them discards.
+const char* kSolidFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+const char* kImageFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+const char* kTextFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
@@ -38,19 +56,13 @@ in vec4 vOutline;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
-    vec4 t = texture(uTexture, vUv);
-    if (vParams.x < 0.5) {
-        fragColor = t * vColor;
-        return;
-    }
-    float d = (t.r * 255.0 - 128.0) / 16.0;
+    float d = texture(uTexture, vUv).r * (255.0 / 16.0) - 8.0;
     float fill = clamp(d * vParams.y + 0.5, 0.0, 1.0);
     float outer = clamp((d + vParams.z) * vParams.y + 0.5, 0.0, 1.0);
     float ring = max(outer - fill, 0.0);
-    float a = fill * vColor.a + ring * vOutline.a;
-    if (a <= 0.001) discard;
-    vec3 c = (fill * vColor.a * vColor.rgb + ring * vOutline.a * vOutline.rgb) / a;
-    fragColor = vec4(c, a);
+    float fillA = fill * vColor.a, ringA = ring * vOutline.a;
+    float a = fillA + ringA;
+    fragColor = vec4((fillA * vColor.rgb + ringA * vOutline.rgb) / max(a, 1e-4), a);
 }
 )";
 }  // namespace
@@ -90,9 +102,17 @@ void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec
                     glm::vec4 fill, glm::vec4 outline, float outlinePx, float screenPxPerAtlasPx,
                     const Font& font) {
     const float widgetPxPerAtlasPx = (hi.x - lo.x) / std::max(1e-6f, (uvHi.x - uvLo.x) * font.AtlasSize());
-    const float outlineAtlas = outlinePx > 0.0f ? outlinePx / std::max(1e-6f, widgetPxPerAtlasPx) : 0.0f;
-    Push(world, lo, hi, uvLo, uvHi, fill,
-         glm::vec4(1.0f, screenPxPerAtlasPx, std::min(outlineAtlas, 7.5f), 0.0f), outline, nullptr, &font);
+    const float outlineAtlas =
+        std::min(outlinePx > 0.0f ? outlinePx / std::max(1e-6f, widgetPxPerAtlasPx) : 0.0f, 7.5f);
+    // the atlas keeps a margin around each glyph for the widest outline; trim what this one's outline and
+    // edge softness leave empty, plus a pixel for filtering, so no pixel is drawn only to be blended away
+    const float reach = outlineAtlas + 0.5f / std::max(1e-6f, screenPxPerAtlasPx) + 1.0f;
+    const float inset = std::max(0.0f, static_cast<float>(Font::kPadding) - reach);
+    const glm::vec2 span = hi - lo;
+    const glm::vec2 insetPx = glm::min(glm::vec2(inset * widgetPxPerAtlasPx), span * 0.5f);
+    const glm::vec2 insetUv = insetPx / glm::max(span, glm::vec2(1e-6f)) * (uvHi - uvLo);
+    Push(world, lo + insetPx, hi - insetPx, uvLo + insetUv, uvHi - insetUv, fill,
+         glm::vec4(1.0f, screenPxPerAtlasPx, outlineAtlas, 0.0f), outline, nullptr, &font);
 }
 
 void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
@@ -133,10 +153,15 @@ void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UIVertex)),
                     vertices_.data());
 
-    const ShaderProgram& prog = renderer.Program("engine.UI", kUIVertex, kUIFragment);
-    prog.Use();
-    prog.Set("uScreen", glm::vec2(screen));
-    prog.SetInt("uTexture", 0);
+    const ShaderProgram& solid = renderer.Program("engine.UISolid", kUIVertex, kSolidFragment);
+    const ShaderProgram& image = renderer.Program("engine.UIImage", kUIVertex, kImageFragment);
+    const ShaderProgram& text = renderer.Program("engine.UIText", kUIVertex, kTextFragment);
+    for (const ShaderProgram* p : {&solid, &image, &text}) {
+        p->Use();
+        p->Set("uScreen", glm::vec2(screen));
+        p->SetInt("uTexture", 0);
+    }
+    const ShaderProgram* current = &text;
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -144,12 +169,15 @@ void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const Segment& s : segments_) {
+        const ShaderProgram* want = s.font != nullptr ? &text : s.texture != nullptr ? &image : &solid;
+        if (want != current) {
+            want->Use();
+            current = want;
+        }
         if (s.font != nullptr)
             s.font->BindAtlas();
         else if (s.texture != nullptr)
             s.texture->Bind();
-        else
-            renderer.WhiteTexture().Bind();
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.quads * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(s.firstQuad * 6 * sizeof(uint32_t)));
         ++drawCalls_;
