@@ -25,7 +25,7 @@ struct LevelRun {
     double simulated = 0;  // level clock at the win
     double wall = 0;       // seconds spent on the level's frames
     long frames = 0;
-    long quietFrames = 0;  // frames with nothing spawned, opened or destroyed
+    long quietFrames = 0;  // frames with nothing spawned, opened or destroyed, and no session event
     size_t quietAllocs = 0;
     bool won = false;
 };
@@ -59,6 +59,9 @@ LevelRun PlayLevelFour(const std::filesystem::path& dataDir) {
     const auto start = std::chrono::steady_clock::now();
     while (session->state() == SceneState::InGame && run.frames < 60 * 120) {
         const size_t objectsBefore = scene.ObjectCount();
+        // A frame may create one object and destroy another (a splat comes as an old one goes): the
+        // count stays, but the scene's make-up changes, so it is no quiet frame.
+        const uint64_t structureBefore = scene.StructureVersion();
         const UI::UIState uiBefore = ui->guiActiveState;
         eventThisFrame = false;
         const size_t before = AllocationCount();
@@ -66,7 +69,8 @@ LevelRun PlayLevelFour(const std::filesystem::path& dataDir) {
         scene.Frame(dt);
         const size_t allocs = AllocationCount() - before;
         ++run.frames;
-        if (!eventThisFrame && scene.ObjectCount() == objectsBefore && ui->guiActiveState == uiBefore) {
+        if (!eventThisFrame && scene.ObjectCount() == objectsBefore &&
+            scene.StructureVersion() == structureBefore && ui->guiActiveState == uiBefore) {
             ++run.quietFrames;
             run.quietAllocs += allocs;
         }

@@ -66,6 +66,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) out.push_back(t);
         return out;
     }
+    // Calls fn(T&) for each live component of type T, in order, without building a list.
+    template <class T, class Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyed_) fn(*t);
+    }
     // This object first, then its descendants depth first; inactive ones only when asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -74,6 +80,14 @@ public:
         for (Transform* child : transform_.Children())
             if (T* t = child->GetObject().GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
+    }
+    // Calls fn(T&) for each component the list above would hold, in the same order, without the list.
+    template <class T, class Fn>
+    void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        ForEachComponent<T>(fn);
+        for (Transform* child : transform_.Children())
+            child->GetObject().ForEachComponentInChildren<T>(fn, includeInactive);
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {

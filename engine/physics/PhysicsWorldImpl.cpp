@@ -79,6 +79,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 // ---------------------------------------------------------------- set-up
 
 PhysicsWorldImpl::PhysicsWorldImpl(Scene& s) : scene(s) {
+    solidsScratch_.reserve(8);
+    triggersScratch_.reserve(8);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
 }
@@ -126,8 +128,11 @@ Rigidbody* PhysicsWorldImpl::AttachedRigidbody(Handle collider) const {
 Handle PhysicsWorldImpl::FindHolder(Handle object) const {
     const Object* o = scene.Get(object);
     for (const Transform* t = o != nullptr ? &o->GetTransform() : nullptr; t != nullptr; t = t->Parent()) {
-        for (Rigidbody* rb : t->GetObject().GetComponents<Rigidbody>())
-            if (BodyRec(rb->GetHandle()) != nullptr) return rb->GetHandle();
+        Handle found;
+        t->GetObject().ForEachComponent<Rigidbody>([&](Rigidbody& rb) {
+            if (!found && BodyRec(rb.GetHandle()) != nullptr) found = rb.GetHandle();
+        });
+        if (found) return found;
     }
     return {};
 }
@@ -206,6 +211,9 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     auto rec = std::make_unique<BodyRecord>();
     rec->rigidbody = h;
     rec->object = rb.GetObject().GetHandle();
+    // Room for a few colliders now, so the first step that builds the body allocates nothing.
+    rec->carried.reserve(4);
+    rec->shapeColliders.reserve(4);
     rec->empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, rec->empty.get());
     rec->body = std::make_unique<btRigidBody>(info);
@@ -411,7 +419,10 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
 
     // Solid colliders make up the body; trigger volumes ride along as their own objects. A body with
     // only trigger volumes is itself the volume.
-    std::vector<Handle> solids, triggers;
+    std::vector<Handle>& solids = solidsScratch_;
+    std::vector<Handle>& triggers = triggersScratch_;
+    solids.clear();
+    triggers.clear();
     for (Handle h : b.carried) {
         ColliderRecord& c = *ColliderRec(h);
         EnsureShape(c);
@@ -420,8 +431,8 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
         if (c.shape) (c.trigger ? triggers : solids).push_back(h);
     }
     const bool triggerOnly = solids.empty() && !triggers.empty();
-    b.shapeColliders = solids.empty() ? triggers : solids;
-    const std::vector<Handle> proxies = solids.empty() ? std::vector<Handle>{} : triggers;
+    const std::vector<Handle>& inShape = solids.empty() ? triggers : solids;
+    b.shapeColliders.assign(inShape.begin(), inShape.end());
 
     Bury(std::unique_ptr<btCollisionShape>(std::move(b.compound)));
     btCollisionShape* shape = b.empty.get();
@@ -475,8 +486,9 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
     rb->ApplyMotionSettings();
 
     const int proxyGroup = rb->detectCollisions_ ? (rb->isKinematic_ ? kGroupKinematic : kGroupDynamic) : 0;
-    for (Handle h : proxies)
-        RebuildSolo(*ColliderRec(h), proxyGroup, proxyGroup != 0 ? kMaskMoving : 0, true);
+    if (!solids.empty())
+        for (Handle h : triggers)
+            RebuildSolo(*ColliderRec(h), proxyGroup, proxyGroup != 0 ? kMaskMoving : 0, true);
 }
 
 void PhysicsWorldImpl::RebuildSolo(ColliderRecord& c, int group, int mask, bool proxy) {

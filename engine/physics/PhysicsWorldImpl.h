@@ -160,6 +160,7 @@ private:
     // compound may still point at them.
     std::vector<std::unique_ptr<btCollisionShape>> buriedShapes_;
     std::vector<std::unique_ptr<btCollisionObject>> buriedObjects_;
+    std::vector<Handle> solidsScratch_, triggersScratch_;  // a body's make-up while it is rebuilt
     bool structureDirty_ = false;
     bool bodiesChanged_ = false;
 };

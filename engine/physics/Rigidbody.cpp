@@ -225,6 +225,10 @@ void Rigidbody::ApplyMotionSettings() {
     body_->setDamping(DampingFor(drag_, dt), DampingFor(angularDrag_, dt));
     body_->setLinearFactor(ToBt(LinearMask()));
     body_->setAngularFactor(ToBt(AngularMask()));
+    // A body that cannot turn has no gyroscopic term to compute, and the solver would do so every step.
+    const bool turns = AngularMask() != glm::vec3(0.0f);
+    const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    body_->setFlags(turns ? (body_->getFlags() | gyro) : (body_->getFlags() & ~gyro));
     if (useGravity_) {
         body_->setFlags(body_->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         if (!isKinematic_) body_->setGravity(GetScene().Service<PhysicsWorld>().BulletWorld().getGravity());

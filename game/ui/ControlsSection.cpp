@@ -69,7 +69,6 @@ void GUIManager::InitLevelProgressSection() {
     if (section.ActiveSelf()) return;
     section.SetActive(true);
 
-    const std::vector<engine::Image*> images = section.GetComponentsInChildren<engine::Image>();
     engine::Text& levelText = uitweens::TextIn(*Child(section, "CurrentLevelBox"));
     engine::Slider& bar = *_levelProgressBar.Get();
     bar.SetValue(bar.MinValue());
@@ -80,7 +79,8 @@ void GUIManager::InitLevelProgressSection() {
         _isTransition = false;
         SetGuiActiveState(UI::UIState::InGame);
     });
-    for (engine::Image* image : images) uitweens::FadeImage(*image, 1.0f, ProgressFadeDuration);
+    section.ForEachComponentInChildren<engine::Image>(
+        [](engine::Image& image) { uitweens::FadeImage(image, 1.0f, ProgressFadeDuration); });
 }
 
 void GUIManager::KillLevelProgressSection() {
