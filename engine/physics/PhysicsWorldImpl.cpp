@@ -83,6 +83,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(Scene& s) : scene(s) {
     triggersScratch_.reserve(8);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
@@ -158,22 +159,29 @@ bool PhysicsWorldImpl::HearsContacts(Handle object) const {
 }
 
 bool PhysicsWorldImpl::HeardAt(const btCollisionObject* object) const {
-    // The tracker tells the collider's object and the object of the body that carries it.
+    // The tracker tells the collider's object and the object of the body that carries it. Who that is
+    // changes only with the scene's make-up or the world's, so the answer is kept until then.
     const uint32_t index = static_cast<uint32_t>(object->getUserIndex());
+    const uint64_t version = scene.StructureVersion();
     if (object->getUserIndex2() == kBodyKind) {
-        const BodyRecord* b = index < bodies_.size() ? bodies_[index].get() : nullptr;
+        BodyRecord* b = index < bodies_.size() ? bodies_[index].get() : nullptr;
         if (b == nullptr) return false;
-        if (HearsContacts(b->object)) return true;
-        for (Handle h : b->shapeColliders)
-            if (const ColliderRecord* c = ColliderRec(h); c != nullptr && HearsContacts(c->object))
-                return true;
-        return false;
+        if (b->heard.version != version || b->heard.makeUp != makeUp_) {
+            bool heard = HearsContacts(b->object);
+            for (size_t i = 0; i < b->shapeColliders.size() && !heard; ++i)
+                if (const ColliderRecord* c = ColliderRec(b->shapeColliders[i]))
+                    heard = HearsContacts(c->object);
+            b->heard = {version, makeUp_, heard};
+        }
+        return b->heard.heard;
     }
-    const ColliderRecord* c = index < colliders_.size() ? colliders_[index].get() : nullptr;
+    ColliderRecord* c = index < colliders_.size() ? colliders_[index].get() : nullptr;
     if (c == nullptr) return false;
-    if (HearsContacts(c->object)) return true;
-    const BodyRecord* b = BodyRec(c->holder);
-    return b != nullptr && HearsContacts(b->object);
+    if (c->heard.version != version || c->heard.makeUp != makeUp_) {
+        const BodyRecord* b = BodyRec(c->holder);
+        c->heard = {version, makeUp_, HearsContacts(c->object) || (b != nullptr && HearsContacts(b->object))};
+    }
+    return c->heard.heard;
 }
 
 bool PhysicsWorldImpl::NeedsNarrowPhase(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -225,6 +233,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody& rb) {
     bodies_[h.index] = std::move(rec);
     bodyOrder_.push_back(h);
     structureDirty_ = bodiesChanged_ = true;
+    ++makeUp_;
 }
 
 void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
@@ -248,12 +257,14 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody& rb) {
     bodies_[h.index].reset();
     EraseHandle(bodyOrder_, h);
     structureDirty_ = bodiesChanged_ = true;
+    ++makeUp_;
 }
 
 void PhysicsWorldImpl::BodyChanged(Rigidbody& rb) {
     if (BodyRecord* b = BodyRec(rb.GetHandle())) {
         b->dirty = true;
         structureDirty_ = true;
+        ++makeUp_;
     }
 }
 
@@ -268,6 +279,7 @@ void PhysicsWorldImpl::AddCollider(Collider& c) {
     colliders_[h.index] = std::move(rec);
     colliderOrder_.push_back(h);
     structureDirty_ = true;
+    ++makeUp_;
 }
 
 void PhysicsWorldImpl::RemoveCollider(Collider& collider) {
@@ -284,6 +296,7 @@ void PhysicsWorldImpl::RemoveCollider(Collider& collider) {
     colliders_[h.index].reset();
     EraseHandle(colliderOrder_, h);
     structureDirty_ = true;
+    ++makeUp_;
 }
 
 void PhysicsWorldImpl::ColliderChanged(Collider& collider) {
@@ -292,6 +305,7 @@ void PhysicsWorldImpl::ColliderChanged(Collider& collider) {
     c->dirty = true;
     if (BodyRecord* b = BodyRec(c->holder)) b->dirty = true;
     structureDirty_ = true;
+    ++makeUp_;
 }
 
 void PhysicsWorldImpl::ForgetCollider(Handle collider) {
@@ -404,6 +418,7 @@ void PhysicsWorldImpl::Flush() {
 
 void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
     b.dirty = false;
+    ++makeUp_;
     auto* rb = static_cast<Rigidbody*>(scene.GetComponent(b.rigidbody));
     Object* o = scene.Get(b.object);
     if (rb == nullptr || o == nullptr) return;
@@ -450,6 +465,7 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
         shape = b.compound.get();
     }
     body.setCollisionShape(shape);
+    b.offsetInverse = b.offset.inverse();
 
     int flags = body.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -584,7 +600,7 @@ void PhysicsWorldImpl::WriteBack() {
         if (!b.inWorld || b.body->isKinematicObject() || !b.body->isActive()) continue;
         Object* o = scene.Get(b.object);
         if (o == nullptr) continue;
-        const btTransform pose = b.body->getWorldTransform() * b.offset.inverse();
+        const btTransform pose = b.body->getWorldTransform() * b.offsetInverse;
         Transform& t = o->GetTransform();
         t.SetPosition(ToGlm(pose.getOrigin()));
         t.SetRotation(ToGlm(pose.getRotation()));

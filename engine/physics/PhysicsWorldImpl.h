@@ -20,6 +20,14 @@ class Collider;
 class Rigidbody;
 class PhysicsWorldImpl;
 
+// Whether any component hears the contacts of a Bullet object, as found at one make-up of the scene
+// and the world.
+struct HeardCache {
+    uint64_t version = 0;
+    uint64_t makeUp = 0;
+    bool heard = false;
+};
+
 // One enabled collider. Its shape lives here, built at its object's lossy scale.
 struct ColliderRecord {
     Handle collider;
@@ -36,6 +44,7 @@ struct ColliderRecord {
     bool soloInWorld = false;
     glm::vec3 lastPosition{0.0f};  // the transform's pose at the last sync
     glm::quat lastRotation{1, 0, 0, 0};
+    HeardCache heard;  // for its own Bullet object
 };
 
 // One enabled Rigidbody and the Bullet body that carries its colliders.
@@ -48,11 +57,13 @@ struct BodyRecord {
     std::vector<Handle> carried;                      // every collider it carries, by handle
     std::vector<Handle> shapeColliders;               // those inside the body's own shape, in child order
     btTransform offset = btTransform::getIdentity();  // the body's frame in its object's frame
+    btTransform offsetInverse = btTransform::getIdentity();
     bool inWorld = false;
     bool dirty = true;
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1, 0, 0, 0};
     glm::vec3 scale{0.0f};
+    HeardCache heard;
 };
 
 // Bullet's world with one hook: pairs that code told to ignore are dropped before the solver sees them.
@@ -162,6 +173,7 @@ private:
     std::vector<std::unique_ptr<btCollisionObject>> buriedObjects_;
     std::vector<Handle> solidsScratch_, triggersScratch_;  // a body's make-up while it is rebuilt
     bool structureDirty_ = false;
+    uint64_t makeUp_ = 1;  // counts every change of which bodies and colliders exist and who holds whom
     bool bodiesChanged_ = false;
 };
 

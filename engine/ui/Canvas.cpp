@@ -26,8 +26,13 @@ void Canvas::OnDisable() {
     if (UISystem* ui = GetScene().FindService<UISystem>()) ui->RemoveCanvas(*this);
 }
 
+const Screen& Canvas::GetScreen() const {
+    if (screen_ == nullptr) screen_ = &GetScene().Service<Screen>();
+    return *screen_;
+}
+
 glm::vec2 Canvas::ScreenSize() const {
-    const Screen& s = GetScene().Service<Screen>();
+    const Screen& s = GetScreen();
     return {static_cast<float>(s.Width()), static_cast<float>(s.Height())};
 }
 

@@ -30,6 +30,11 @@ public:
         const glm::vec2 s = ScreenSize();
         return {0, 0, s.x, s.y};
     }
+
+private:
+    // The scene's screen service, found once: services outlive every object of their scene.
+    const Screen& GetScreen() const;
+    mutable const Screen* screen_ = nullptr;
 };
 
 }  // namespace engine
