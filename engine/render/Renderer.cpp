@@ -57,6 +57,8 @@ void main() {
 }
 )";
 
+constexpr int kDrawsPerFlush = 4;
+
 struct DrawItem {
     const Mesh* mesh;
     const Material* material;
@@ -232,6 +234,9 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                                nullptr);
                 ++stats_.drawCalls;
                 stats_.triangles += static_cast<int>(item.mesh->indices.size() / 3);
+                // a software rasteriser shades only what it was handed: hand it the queued draws every few
+                // calls, so its threads shade them while this one keeps queueing the rest
+                if (stats_.drawCalls % kDrawsPerFlush == 0) glFlush();
             }
         };
         glDisable(GL_BLEND);
@@ -242,6 +247,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                          [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
         drawList(opaque);
         DrawSky(scene);
+        glFlush();  // the opaque scene is shaded while the particles and overlays are put together
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
