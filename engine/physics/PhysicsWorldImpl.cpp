@@ -377,6 +377,35 @@ bool PhysicsWorldImpl::LocalPose(const ColliderRecord& c, Handle bodyObject, btT
     return true;
 }
 
+void PhysicsWorldImpl::RememberLink(ColliderRecord& c, Handle bodyObject) const {
+    const Object* o = scene.Get(c.object);
+    const Object* top = scene.Get(bodyObject);
+    const Collider* collider = LiveCollider(c.collider);
+    if (!c.link.known || o == nullptr || top == nullptr || collider == nullptr ||
+        o->GetTransform().Parent() != &top->GetTransform()) {
+        c.link.known = false;
+        return;
+    }
+    const Transform& t = o->GetTransform();
+    c.link.position = t.LocalPosition();
+    c.link.rotation = t.LocalRotation();
+    c.link.scale = t.LocalScale();
+    c.link.center = collider->Center();
+}
+
+bool PhysicsWorldImpl::LinkUnchanged(const ColliderRecord& c, Handle bodyObject) const {
+    if (!c.link.known) return false;
+    const Object* o = scene.Get(c.object);
+    const Object* top = scene.Get(bodyObject);
+    const Collider* collider = LiveCollider(c.collider);
+    if (o == nullptr || top == nullptr || collider == nullptr) return false;
+    const Transform& t = o->GetTransform();
+    // The pose in the body's frame is made from this one link (and the body's scale, checked apart).
+    return t.Parent() == &top->GetTransform() && t.LocalPosition() == c.link.position &&
+           t.LocalRotation() == c.link.rotation && t.LocalScale() == c.link.scale &&
+           collider->Center() == c.link.center;
+}
+
 void PhysicsWorldImpl::Flush() {
     if (!structureDirty_) return;
     // 1. Which body carries each collider.
@@ -441,7 +470,8 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
     for (Handle h : b.carried) {
         ColliderRecord& c = *ColliderRec(h);
         EnsureShape(c);
-        LocalPose(c, b.object, c.local);
+        c.link.known = LocalPose(c, b.object, c.local);
+        RememberLink(c, b.object);
         c.dirty = false;
         if (c.shape) (c.trigger ? triggers : solids).push_back(h);
     }
@@ -489,6 +519,7 @@ void PhysicsWorldImpl::RebuildBody(BodyRecord& b) {
     body.setInterpolationWorldTransform(pose);
     b.lastPosition = position;
     b.lastRotation = rotation;
+    b.rotationWritten = false;  // placed from the transform: the next write-back reads Bullet afresh
 
     const bool none = b.shapeColliders.empty() || !rb->detectCollisions_;
     const int group = none ? 0 : (rb->isKinematic_ ? kGroupKinematic : kGroupDynamic);
@@ -553,8 +584,9 @@ void PhysicsWorldImpl::SyncFromTransforms() {
             const Object* co = scene.Get(c.object);
             if (co == nullptr || co->GetTransform().LossyScale() != c.shapeScale) {
                 rebuild = true;
-            } else if (LocalPose(c, b.object, local) && !(local.getOrigin() == c.local.getOrigin() &&
-                                                          local.getBasis() == c.local.getBasis())) {
+            } else if (!LinkUnchanged(c, b.object) && LocalPose(c, b.object, local) &&
+                       !(local.getOrigin() == c.local.getOrigin() &&
+                         local.getBasis() == c.local.getBasis())) {
                 rebuild = true;
             }
         }
@@ -573,6 +605,7 @@ void PhysicsWorldImpl::SyncFromTransforms() {
         }
         b.lastPosition = position;
         b.lastRotation = rotation;
+        b.rotationWritten = false;  // placed from the transform: the next write-back reads Bullet afresh
     }
     for (Handle h : colliderOrder_) {
         ColliderRecord& c = *ColliderRec(h);
@@ -600,10 +633,15 @@ void PhysicsWorldImpl::WriteBack() {
         if (!b.inWorld || b.body->isKinematicObject() || !b.body->isActive()) continue;
         Object* o = scene.Get(b.object);
         if (o == nullptr) continue;
-        const btTransform pose = b.body->getWorldTransform() * b.offsetInverse;
+        const btTransform& world = b.body->getWorldTransform();
         Transform& t = o->GetTransform();
-        t.SetPosition(ToGlm(pose.getOrigin()));
-        t.SetRotation(ToGlm(pose.getRotation()));
+        t.SetPosition(ToGlm(world(b.offsetInverse.getOrigin())));
+        // A body that does not turn (most are frozen) would write the very rotation it wrote last step.
+        if (!(b.rotationWritten && world.getBasis() == b.writtenBasis && t.Rotation() == b.lastRotation)) {
+            t.SetRotation(ToGlm((world * b.offsetInverse).getRotation()));
+            b.writtenBasis = world.getBasis();
+            b.rotationWritten = true;
+        }
         // Remember what the transform reads back, so only a real move by code counts as one.
         b.lastPosition = t.Position();
         b.lastRotation = t.Rotation();

@@ -45,6 +45,15 @@ struct ColliderRecord {
     glm::vec3 lastPosition{0.0f};  // the transform's pose at the last sync
     glm::quat lastRotation{1, 0, 0, 0};
     HeardCache heard;  // for its own Bullet object
+    // The link from the collider's object to its body's object when `local` was made, if it is a single
+    // one: while it stays, so does `local`.
+    struct {
+        bool known = false;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 scale{1.0f};
+        glm::vec3 center{0.0f};
+    } link;
 };
 
 // One enabled Rigidbody and the Bullet body that carries its colliders.
@@ -64,6 +73,8 @@ struct BodyRecord {
     glm::quat lastRotation{1, 0, 0, 0};
     glm::vec3 scale{0.0f};
     HeardCache heard;
+    btMatrix3x3 writtenBasis;  // the Bullet rotation last written to the transform
+    bool rotationWritten = false;
 };
 
 // Bullet's world with one hook: pairs that code told to ignore are dropped before the solver sees them.
@@ -156,6 +167,8 @@ private:
     void EnsureShape(ColliderRecord& c);
     // Where the collider's centre sits in the frame of the body's object (unscaled).
     bool LocalPose(const ColliderRecord& c, Handle bodyObject, btTransform& out) const;
+    void RememberLink(ColliderRecord& c, Handle bodyObject) const;
+    bool LinkUnchanged(const ColliderRecord& c, Handle bodyObject) const;
     void SyncFromTransforms();
     void WriteBack();
     void GatherContacts();
