@@ -107,7 +107,9 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def) {
 uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog) {
     uint32_t v = fog && def.fogged ? 1u : 0u;
     for (size_t i = 0; i < def.switches.size() && i < 31; ++i)
-        if (m.GetFloat(def.switches[i].property) != 0.0f) v |= 2u << i;
+        if (const ShaderSwitch& w = def.switches[i];
+            w.equals ? m.GetFloat(w.property) == *w.equals : m.GetFloat(w.property) != 0.0f)
+            v |= 2u << i;
     return v;
 }
 
@@ -160,10 +162,12 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(bg.r, bg.g, bg.b, bg.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // the sky, drawn behind everything, sets every pixel nothing else covers: only the depth needs clearing
+    RenderSettings& rs = scene.Service<RenderSettings>();
+    const bool skyCovers = cam != nullptr && rs.skybox && rs.skybox->ShaderName() == "Sky";
+    glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (cam != nullptr) {
-        RenderSettings& rs = scene.Service<RenderSettings>();
         const glm::mat4 view = cam->ViewMatrix();
         const glm::mat4 proj =
             cam->ProjectionMatrix(static_cast<float>(size.x) / static_cast<float>(std::max(1, size.y)));

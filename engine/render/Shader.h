@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,11 +56,12 @@ struct ShaderProperty {
 
 enum class RenderQueue { Opaque, Transparent };
 
-// A part of a shader compiled in only while a material's float property is non-zero, so materials that
-// leave it at zero pay nothing for it: `define` is set before the source when `property` != 0.
+// A part of a shader compiled in only while a material's float property is non-zero (or, with `equals`,
+// has that value), so materials pay only for what they use: `define` is set before the source then.
 struct ShaderSwitch {
     std::string property;
     std::string define;
+    std::optional<float> equals;
 };
 
 // What a material's shader name stands for: sources, the properties it reads with their defaults, and how

@@ -74,7 +74,13 @@ void main() {
     float ndv = -dot(vNormal, vView) * invNormal * invDistance;
 #endif
 #ifdef RIM
-    c += pow(1.0 - clamp(ndv, 0.0, 1.0), _RimPower) * _RimStrength * mix(vec3(1.0), _Color.rgb, 0.35);
+    float edge = 1.0 - clamp(ndv, 0.0, 1.0);
+#ifdef RIM_CUBE
+    float rim = edge * edge * edge;  // the usual power, without pow's logarithm and exponential
+#else
+    float rim = pow(edge, _RimPower);
+#endif
+    c += rim * _RimStrength * mix(vec3(1.0), _Color.rgb, 0.35);
 #endif
 #ifdef GLOSS
     // the normal's cosine with the half vector, from its cosines with the light and the view
@@ -155,7 +161,8 @@ std::vector<ShaderDef> MakeDefs() {
                         {"_RimPower", PropertyKind::Float, {3.0f, 0, 0, 0}},
                         {"_RimStrength", PropertyKind::Float, {0.35f, 0, 0, 0}},
                         {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}}}));
-    defs.back().switches = {{"_RimStrength", "RIM"}, {"_Gloss", "GLOSS"}};
+    defs.back().switches = {
+        {"_RimStrength", "RIM", {}}, {"_Gloss", "GLOSS", {}}, {"_RimPower", "RIM_CUBE", 3.0f}};
     defs.push_back(Def("Splat", kMeshVertex, common + kSplatFragment,
                        {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
