@@ -83,7 +83,6 @@ PhysicsWorldImpl::PhysicsWorldImpl(Scene& s) : scene(s) {
     triggersScratch_.reserve(8);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {

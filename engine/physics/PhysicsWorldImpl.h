@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/physics/Broadphase.h"
 #include "engine/physics/ContactTracker.h"
 
 namespace engine {
@@ -143,7 +144,7 @@ public:
     Scene& scene;
     btDefaultCollisionConfiguration config;
     EngineDispatcher dispatcher{&config, *this};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     EngineDynamicsWorld world{&dispatcher, &broadphase, &solver, &config, *this};
     PairFilter filter{*this};

@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/Broadphase.h"
 #include "tests/engine/physics/PhysicsTestScene.h"
 
 namespace physics_test {
@@ -199,6 +200,29 @@ TEST_F(PhysicsScene, PairsNobodyHearsSkipTheNarrowPhaseUntilSomeoneListens) {
     EXPECT_EQ(manifolds(), 1);
     EXPECT_EQ(world.ContactCount(), 1u);
     EXPECT_EQ(LogOf("Ring").size(), 1u);
+}
+
+// A body without colliders can pair with nothing, so it moves outside the broadphase tree; with a
+// collider it joins the tree and lands on the floor like any other body.
+TEST_F(PhysicsScene, ABodyWithoutCollidersFallsOutsideTheTreeUntilItGetsOne) {
+    engine::Object& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    engine::Object& rock = Make("Rock", {0, 3, 0});
+    Body(rock, /*kinematic=*/false);
+    Record(rock);
+    const auto* broadphase = dynamic_cast<const engine::Broadphase*>(world.BulletWorld().getBroadphase());
+    ASSERT_NE(broadphase, nullptr);
+
+    Step(10);
+    EXPECT_EQ(broadphase->PairlessCount(), 1u);
+    EXPECT_LT(rock.GetTransform().Position().y, 2.9f);
+
+    Sphere(rock, 0.5f);
+    Step(200);
+    EXPECT_EQ(broadphase->PairlessCount(), 0u);
+    EXPECT_NEAR(rock.GetTransform().Position().y, 0.5f, 0.05f);
+    ASSERT_EQ(LogOf("Rock").size(), 1u);
+    EXPECT_NE(LogOf("Rock")[0].find("Rock collision+ Floor"), std::string::npos);
 }
 
 // What the first side to hear a begin does in its callback, and what everyone hears then. "First" has two
