@@ -5,6 +5,14 @@ namespace engine {
 Broadphase::Broadphase() {
     // One search of the trees per step instead of one per moved proxy.
     tree_.m_deferedcollide = true;
+    AddChunk();
+}
+
+void Broadphase::AddChunk() {
+    chunks_.push_back(std::make_unique<btBroadphaseProxy[]>(kChunk));
+    free_.reserve(chunks_.size() * kChunk);
+    btBroadphaseProxy* chunk = chunks_.back().get();
+    for (size_t i = kChunk; i-- > 0;) free_.push_back(&chunk[i]);
 }
 
 Broadphase::~Broadphase() = default;
@@ -15,17 +23,11 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVec
     if (collisionFilterGroup != 0 || collisionFilterMask != 0)
         return tree_.createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
                                  collisionFilterMask, dispatcher);
-    size_t slot;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = pairless_.size();
-        pairless_.push_back(std::make_unique<btBroadphaseProxy>());
-    }
-    btBroadphaseProxy& p = *pairless_[slot];
+    if (free_.empty()) AddChunk();
+    btBroadphaseProxy& p = *free_.back();
+    free_.pop_back();
     p = btBroadphaseProxy(aabbMin, aabbMax, userPtr, 0, 0);
-    p.m_uniqueId = -1 - static_cast<int>(slot);
+    p.m_uniqueId = -1;
     return &p;
 }
 
@@ -34,9 +36,8 @@ void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher
         tree_.destroyProxy(proxy, dispatcher);
         return;
     }
-    const auto slot = static_cast<size_t>(-1 - proxy->m_uniqueId);
     proxy->m_clientObject = nullptr;
-    free_.push_back(slot);
+    free_.push_back(proxy);
 }
 
 void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,

@@ -20,7 +20,7 @@ public:
 
     btDbvtBroadphase& Tree() { return tree_; }
     // Objects that hold a proxy outside the tree.
-    size_t PairlessCount() const { return pairless_.size() - free_.size(); }
+    size_t PairlessCount() const { return chunks_.size() * kChunk - free_.size(); }
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                    void* userPtr, int collisionFilterGroup, int collisionFilterMask,
@@ -44,9 +44,13 @@ private:
     // The tree numbers its proxies from one up; these carry negative numbers.
     static bool IsPairless(const btBroadphaseProxy* proxy) { return proxy->m_uniqueId < 0; }
 
+    // Proxies come in chunks made ahead, so a ring whose collider goes off allocates nothing.
+    static constexpr size_t kChunk = 64;
+    void AddChunk();
+
     btDbvtBroadphase tree_;
-    std::vector<std::unique_ptr<btBroadphaseProxy>> pairless_;
-    std::vector<size_t> free_;
+    std::vector<std::unique_ptr<btBroadphaseProxy[]>> chunks_;
+    std::vector<btBroadphaseProxy*> free_;
 };
 
 }  // namespace engine
