@@ -111,21 +111,43 @@ void RectTransform::SetAnchoredPosition(glm::vec2 p) {
 }
 
 void RectTransform::SetAnchorMin(glm::vec2 a) {
-    const glm::vec2 ap = AnchoredPosition();
-    anchorMin_ = a;
-    SetAnchoredPosition(ap);
+    Reanchor(a, anchorMax_, pivot_);
 }
 
 void RectTransform::SetAnchorMax(glm::vec2 a) {
-    const glm::vec2 ap = AnchoredPosition();
-    anchorMax_ = a;
-    SetAnchoredPosition(ap);
+    Reanchor(anchorMin_, a, pivot_);
 }
 
 void RectTransform::SetPivot(glm::vec2 p) {
-    const glm::vec2 ap = AnchoredPosition();
-    pivot_ = p;
-    SetAnchoredPosition(ap);
+    Reanchor(anchorMin_, anchorMax_, p);
+}
+
+void RectTransform::Reanchor(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot) {
+    if (RootCanvasHere() != nullptr) {
+        const glm::vec2 ap = AnchoredPosition();
+        anchorMin_ = anchorMin;
+        anchorMax_ = anchorMax;
+        pivot_ = pivot;
+        SetAnchoredPosition(ap);
+        return;
+    }
+    // The parents are placed once: changing this widget's anchors moves nothing above it. (A slider
+    // moves its fill's anchor every physics step.)
+    UIRect parentRect;
+    RectTransform* parent = ParentRect();
+    if (parent != nullptr) parentRect = parent->Place();
+    const UIRect* placed = parent != nullptr ? &parentRect : nullptr;
+    PlaceIn(placed);
+    Transform& t = GetTransform();
+    const glm::vec2 ap = glm::vec2(t.LocalPosition()) - applied_;
+    anchorMin_ = anchorMin;
+    anchorMax_ = anchorMax;
+    pivot_ = pivot;
+    PlaceIn(placed);
+    glm::vec3 lp = t.LocalPosition();
+    lp.x = applied_.x + ap.x;
+    lp.y = applied_.y + ap.y;
+    t.SetLocalPosition(lp);
 }
 
 glm::vec2 RectTransform::OffsetMin() {

@@ -68,6 +68,8 @@ private:
     // Looks up the parent's rectangle and the object's canvas again once the scene's make-up changed.
     void Resolve() const;
     UIRect Place();  // the parents first, then this widget
+    // New anchors and pivot that keep the anchored position.
+    void Reanchor(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot);
 
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, sizeDelta_{100.0f};
     glm::vec2 applied_{0.0f};  // the anchor reference last folded into the local position
