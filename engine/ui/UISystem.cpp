@@ -106,13 +106,29 @@ void UISystem::Layout() {
     }
 }
 
-Graphic* UISystem::Raycast(glm::vec2 p) const {
-    const std::vector<Graphic*> all = Graphics();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        Graphic* g = *it;
-        if (!g->raycastTarget) continue;
+namespace {
+// The walk of Graphics() backwards (topmost first), stopping at the first graphic that catches the
+// point; no list is built, so a press allocates nothing.
+Graphic* HitIn(Transform& t, glm::vec2 p) {
+    Object& o = t.GetObject();
+    if (!o.ActiveSelf()) return nullptr;
+    const std::vector<Transform*>& children = t.Children();
+    for (size_t i = children.size(); i-- > 0;)
+        if (Graphic* g = HitIn(*children[i], p)) return g;
+    const auto& components = o.Components();
+    for (size_t i = components.size(); i-- > 0;) {
+        auto* g = dynamic_cast<Graphic*>(components[i].get());
+        if (g == nullptr || !g->IsActiveAndEnabled() || !g->raycastTarget) continue;
         if (RectTransform* rt = g->Rect(); rt != nullptr && rt->ContainsScreenPoint(p)) return g;
     }
+    return nullptr;
+}
+}  // namespace
+
+Graphic* UISystem::Raycast(glm::vec2 p) const {
+    CollectCanvases(raycastCanvases_);
+    for (size_t i = raycastCanvases_.size(); i-- > 0;)
+        if (Graphic* g = HitIn(raycastCanvases_[i]->GetTransform(), p)) return g;
     return nullptr;
 }
 

@@ -60,6 +60,7 @@ private:
     uint64_t laidOutVersion_ = 0;
     std::vector<LayoutNode> nodes_;
     std::vector<UIRect> rects_;
+    mutable std::vector<Canvas*> raycastCanvases_;
     Ref<Button> pressed_;
     UIBatch batch_;
 };

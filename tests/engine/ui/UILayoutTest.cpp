@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Slider.h"
@@ -154,6 +155,42 @@ TEST_F(UILayoutTest, TheLayoutPassFollowsReparentingAndCanvasesComingAndGoing) {
     bottomLeft.GetObject().SetActive(true);
     scene_.Frame(0.016f);
     ExpectCorners(item, {620, 620}, {720, 720});
+}
+
+// A press goes to the graphic drawn on top: later in the tree, then the canvas sorted later; graphics
+// that let the pointer through, disabled ones and hidden subtrees are skipped.
+TEST_F(UILayoutTest, RaycastFindsTheTopmostGraphicThatCatchesThePointer) {
+    Transform& root = canvas_->GetTransform();
+    const auto image = [this](const char* name, Transform& parent, glm::vec2 pos, glm::vec2 size) -> Image& {
+        RectTransform& rt = Add(name, parent, {0, 0}, {0, 0}, {0, 0}, pos, size);
+        return rt.GetObject().AddComponent<Image>();
+    };
+    Image& back = image("back", root, {0, 0}, {720, 1560});
+    Image& panel = image("panel", root, {100, 100}, {200, 200});
+    Image& icon = image("icon", panel.GetTransform(), {50, 50}, {50, 50});
+    image("cover", root, {0, 0}, {720, 1560}).raycastTarget = false;
+    Object& overlayObj = scene_.CreateObject("Overlay");
+    overlayObj.AddComponent<RectTransform>();
+    overlayObj.AddComponent<Canvas>().sortingOrder = 1;
+    Image& popup = image("popup", overlayObj.GetTransform(), {500, 500}, {100, 100});
+    scene_.Frame(0.016f);
+
+    UISystem& ui = scene_.Service<UISystem>();
+    struct Case {
+        glm::vec2 point;
+        Graphic* hit;
+    };
+    for (const Case& c : {Case{{160, 160}, &icon}, Case{{120, 120}, &panel}, Case{{10, 10}, &back},
+                          Case{{550, 550}, &popup}}) {
+        SCOPED_TRACE(c.hit->GetObject().Name());
+        EXPECT_EQ(ui.Raycast(c.point), c.hit);
+    }
+    icon.SetEnabled(false);
+    EXPECT_EQ(ui.Raycast({160, 160}), &panel);
+    panel.GetObject().SetActive(false);
+    EXPECT_EQ(ui.Raycast({160, 160}), &back);
+    back.raycastTarget = false;
+    EXPECT_EQ(ui.Raycast({160, 160}), nullptr);
 }
 
 TEST_F(UILayoutTest, SliderClampsItsValueAndStretchesItsFill) {
