@@ -68,6 +68,31 @@ void EngineDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatche
     }
 }
 
+void EngineDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    // Bullet works out every body's next pose here only to see whether it needs swept contacts, and only
+    // a body with a swept-motion threshold can.
+    bool swept = false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size() && !swept; ++i)
+        swept = m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0;
+    if (swept) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
+void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    // Bullet's own loop, except that a body without drag skips the damping: it would scale its velocities
+    // by pow(1, dt), which is exactly one. (The engine never turns Bullet's additional damping on.)
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
     if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0) return false;
     if ((b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) return false;

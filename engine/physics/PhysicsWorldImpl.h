@@ -86,6 +86,10 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(owner) {}
     void solveConstraints(btContactSolverInfo& info) override;
 
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
+
 private:
     PhysicsWorldImpl& owner_;
 };
