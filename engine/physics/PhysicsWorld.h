@@ -32,7 +32,9 @@ public:
     void IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
     bool IsIgnoringCollision(const Collider& a, const Collider& b) const;
 
-    // True while the pair is reported as touching (a begin was reported and no end yet).
+    // True while the pair is reported as touching (a begin was reported and no end yet). A pair that can
+    // push nothing (a trigger, or two bodies no contact moves) and that no component on either side
+    // listens to is never tested, so it never counts as touching.
     bool AreTouching(const Collider& a, const Collider& b) const;
     size_t ContactCount() const;
     uint64_t StepCount() const;
