@@ -8,7 +8,6 @@
 
 #include "Autoplay.h"
 #include "DemoComponents.h"
-#include "GameRegistration.h"
 #include "Options.h"
 #include "RunReport.h"
 #include "engine/assets/ObjectFile.h"
@@ -21,6 +20,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowRunner.h"
 #include "engine/storage/DataDirectory.h"
+#include "game/GameComponents.h"
 #include "game/core/ResourceLoader.h"
 
 namespace {
@@ -32,7 +32,7 @@ constexpr double kSecondsPerLevelCap = 300.0;
 int RunGame(const Options& options) {
     engine::SharedRandom().Seed(options.seed);
     RegisterDemoComponents();
-    RegisterAllComponents();
+    RegisterGameComponents();
 
     engine::Scene scene;
     engine::Input& input = scene.Service<engine::Input>();

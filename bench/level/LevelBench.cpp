@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Autoplay.h"
-#include "GameRegistration.h"
 #include "RunReport.h"
 #include "bench/physics/AllocationCounter.h"
 #include "engine/assets/ObjectFile.h"
@@ -15,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/GameComponents.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/SceneManager.h"
 #include "game/ui/GUIManager.h"
@@ -84,7 +84,7 @@ LevelRun PlayLevelFour(const std::filesystem::path& dataDir) {
 }  // namespace
 
 int main() {
-    RegisterAllComponents();
+    RegisterGameComponents();
     engine::SetApplicationName("jellylanes-bench");
     const auto dir = std::filesystem::temp_directory_path() / "jellylanes-level-bench";
     double best = 0;

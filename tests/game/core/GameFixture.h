@@ -16,42 +16,27 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/assets/ObjectFile.h"
 #include "engine/assets/Resources.h"
-#include "engine/audio/RegisterAudioComponents.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RegisterRenderComponents.h"
 #include "engine/storage/KeyValueStore.h"
-#include "engine/ui/RegisterUIComponents.h"
+#include "game/GameComponents.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
-#include "game/core/RegisterCoreComponents.h"
 #include "game/core/SceneManager.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/AudioManager.h"
-#include "game/fx/RegisterAudioComponents.h"
-#include "game/player/RegisterPlayerComponents.h"
 #include "game/ui/GUIManager.h"
-#include "game/ui/RegisterUIComponents.h"
 
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterAudioComponents();
-        engine::RegisterCameraComponents();
-        engine::RegisterUIComponents();
-        RegisterCoreComponents();
-        RegisterPlayerComponents();
-        RegisterGameUIComponents();
-        RegisterAudioFxComponents();
-        RegisterAnimationFxComponents();
+        RegisterGameComponents();
 
         dataDir = std::filesystem::temp_directory_path() /
                   ("jl_game_" + std::to_string(::getpid()) + "_" +

@@ -1,4 +1,4 @@
-#include "GameRegistration.h"
+#include "game/GameComponents.h"
 
 #include "engine/audio/RegisterAudioComponents.h"
 #include "engine/camera/VirtualCamera.h"
@@ -11,7 +11,7 @@
 #include "game/player/RegisterPlayerComponents.h"
 #include "game/ui/RegisterUIComponents.h"
 
-void RegisterAllComponents() {
+void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
     done = true;
