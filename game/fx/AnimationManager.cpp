@@ -123,6 +123,13 @@ void AnimationManager::Apply(AnimationData& r, float s, float scaledDelta) {
 
 // ---------------------------------------------------------------- appending records
 
+void AnimationManager::Append(AnimationData r, float duration, Callback doAfterEnd, bool isTimeIrrelevant) {
+    r.duration = duration;
+    r.doAfterEnd = std::move(doAfterEnd);
+    r.isTimeIrrelevant = isTimeIrrelevant;
+    animations.push_back(std::move(r));
+}
+
 void AnimationManager::AnimatePosition(engine::Object* animatedObject, glm::vec3 targetTranslation,
                                        float duration, Callback doAfterEnd, bool isTimeIrrelevant) {
     AnimationData r;
@@ -130,10 +137,7 @@ void AnimationManager::AnimatePosition(engine::Object* animatedObject, glm::vec3
     r.animationType = AnimationType::Position;
     if (animatedObject != nullptr) r.startValues = animatedObject->GetTransform().LocalPosition();
     r.targetValues = targetTranslation;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimatePosition(engine::Object* animatedObject, engine::Object* targetObject,
@@ -145,10 +149,7 @@ void AnimationManager::AnimatePosition(engine::Object* animatedObject, engine::O
     r.offset = offset;
     r.animationType = AnimationType::Position;
     if (animatedObject != nullptr) r.startValues = animatedObject->GetTransform().LocalPosition();
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateVelocity(engine::Object* animatedObject, engine::Rigidbody* rigidbody,
@@ -160,10 +161,7 @@ void AnimationManager::AnimateVelocity(engine::Object* animatedObject, engine::R
     r.animationType = AnimationType::Velocity;
     if (rigidbody != nullptr) r.startValues = rigidbody->Velocity();
     r.targetValues = targetVelocity;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateScale(engine::Object* animatedObject, glm::vec3 targetScale, float duration,
@@ -173,10 +171,7 @@ void AnimationManager::AnimateScale(engine::Object* animatedObject, glm::vec3 ta
     r.animationType = AnimationType::Scale;
     if (animatedObject != nullptr) r.startValues = animatedObject->GetTransform().LocalScale();
     r.targetValues = targetScale;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateRotation(engine::Object* animatedObject, glm::vec3 targetRotation,
@@ -186,10 +181,7 @@ void AnimationManager::AnimateRotation(engine::Object* animatedObject, glm::vec3
     r.animationType = AnimationType::Rotation;
     if (animatedObject != nullptr) r.startValues = animatedObject->GetTransform().EulerAngles();
     r.targetValues = targetRotation;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateOpacity(engine::Object* animatedObject, float targetOpacity, float duration,
@@ -199,10 +191,7 @@ void AnimationManager::AnimateOpacity(engine::Object* animatedObject, float targ
     r.animationType = AnimationType::Opacity;
     if (animatedObject != nullptr) r.startValue = Alpha(animatedObject->GetComponent<engine::Image>());
     r.targetValue = targetOpacity;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateTextOpacity(engine::Object* animatedObject, float targetOpacity, float duration,
@@ -212,10 +201,7 @@ void AnimationManager::AnimateTextOpacity(engine::Object* animatedObject, float 
     r.animationType = AnimationType::TextOpacity;
     if (animatedObject != nullptr) r.startValue = Alpha(animatedObject->GetComponent<engine::Text>());
     r.targetValue = targetOpacity;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateSoundPitch(engine::AudioSource* audio, float targetValue, float duration,
@@ -225,10 +211,7 @@ void AnimationManager::AnimateSoundPitch(engine::AudioSource* audio, float targe
     r.animationType = AnimationType::Audio_Pitch;
     if (audio != nullptr) r.startValue = audio->Pitch();
     r.targetValue = targetValue;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::AnimateCamera(glm::vec3 transporterTargetValues, glm::vec3 composerTargetValues,
@@ -241,18 +224,11 @@ void AnimationManager::AnimateCamera(glm::vec3 transporterTargetValues, glm::vec
     }
     r.targetValues = transporterTargetValues;
     r.targetValues2 = composerTargetValues;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 void AnimationManager::RunAfterSomeTime(float duration, Callback doAfterEnd, bool isTimeIrrelevant) {
-    AnimationData r;
-    r.duration = duration;
-    r.doAfterEnd = std::move(doAfterEnd);
-    r.isTimeIrrelevant = isTimeIrrelevant;
-    animations.push_back(std::move(r));
+    Append(AnimationData{}, duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 // ---------------------------------------------------------------- the camera

@@ -70,6 +70,8 @@ public:
     glm::vec3 InitialComposerValues() const { return initialComposerValues; }
 
 private:
+    // Gives a record its duration, callback and clock, and puts it at the end of the walk.
+    void Append(AnimationData record, float duration, Callback doAfterEnd, bool isTimeIrrelevant);
     // Applies one record at eased progress s; picks its branch by which references are still alive.
     void Apply(AnimationData& record, float s, float scaledDelta);
 
