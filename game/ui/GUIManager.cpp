@@ -211,25 +211,21 @@ void GUIManager::KillDimBg() {
 }
 
 void GUIManager::LevelSuccessButtons(UI::ButtonType buttonType) {
-    if (!_buttonState) return;
-    _buttonState = false;
-    if (buttonType != UI::ButtonType::Rewarded && buttonType != UI::ButtonType::Normal)
-        throw std::out_of_range("buttonType: " + std::to_string(static_cast<int>(buttonType)) +
-                                " is not a panel button");
-    sceneManager->EndSession();
-    levelManager->OnLevelSuccess();
-    SetUIState(UI::UIState::MainMenu, true, 0.0f, 1.0f);
-    audioManager->Play(Managers::UISound::Button);
+    EndLevelFromPanel(buttonType, &LevelManager::OnLevelSuccess);
 }
 
 void GUIManager::LevelFailButtons(UI::ButtonType buttonType) {
+    EndLevelFromPanel(buttonType, &LevelManager::OnLevelFail);
+}
+
+void GUIManager::EndLevelFromPanel(UI::ButtonType buttonType, void (LevelManager::*recordResult)()) {
     if (!_buttonState) return;
     _buttonState = false;
     if (buttonType != UI::ButtonType::Rewarded && buttonType != UI::ButtonType::Normal)
         throw std::out_of_range("buttonType: " + std::to_string(static_cast<int>(buttonType)) +
                                 " is not a panel button");
     sceneManager->EndSession();
-    levelManager->OnLevelFail();
+    (levelManager.Get()->*recordResult)();
     SetUIState(UI::UIState::MainMenu, true, 0.0f, 1.0f);
     audioManager->Play(Managers::UISound::Button);
 }

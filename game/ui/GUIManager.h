@@ -146,6 +146,8 @@ public:
     UI::UIState guiActiveState = UI::UIState::Preload;
 
 private:
+    // Both panels' buttons: bank the coins, record the result, back to the main menu; once per panel.
+    void EndLevelFromPanel(UI::ButtonType buttonType, void (LevelManager::*recordResult)());
     engine::Object* SafeArea() const;
     engine::Object* Child(engine::Object& parent, std::string_view name) const;
     void ShowPanelButtons(engine::Object& panel);
