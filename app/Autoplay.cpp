@@ -111,9 +111,7 @@ bool Autoplay::ClickPanelButton() {
     const char* section = ui_->guiActiveState == UI::UIState::SucessLevel
                               ? GUIManager::LevelSuccessSectionUiObjName
                               : GUIManager::LevelFailedSectionUiObjName;
-    engine::Object* panel = nullptr;
-    for (engine::Object* o : scene_.Objects())
-        if (o->Name() == section && o->ActiveInHierarchy()) panel = o;
+    engine::Object* panel = scene_.Find(section);
     engine::Transform* buttonTransform =
         panel != nullptr ? panel->GetTransform().Find("ButtonNormal") : nullptr;
     if (buttonTransform == nullptr || !buttonTransform->GetObject().ActiveInHierarchy()) return false;
