@@ -177,8 +177,9 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
         glm::vec3 lightColor(1.0f);
         std::vector<DrawItem> opaque, transparent;
-        for (Object* o : scene.Objects()) {
-            if (!o->ActiveInHierarchy()) continue;
+        scene.ForEachObject([&](Object& object) {
+            Object* o = &object;
+            if (!o->ActiveInHierarchy()) return;
             for (const auto& comp : o->Components()) {
                 if (!comp->Enabled()) continue;
                 if (auto* light = dynamic_cast<Light*>(comp.get())) {
@@ -188,9 +189,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                     host->Apply();
                 }
             }
-        }
-        for (Object* o : scene.Objects()) {
-            if (!o->ActiveInHierarchy()) continue;
+        });
+        scene.ForEachObject([&](Object& object) {
+            Object* o = &object;
+            if (!o->ActiveInHierarchy()) return;
             for (MeshRenderer* mr : o->GetComponents<MeshRenderer>()) {
                 if (!mr->Enabled() || mr->DrawnMesh() == nullptr) continue;
                 const glm::mat4 model = o->GetTransform().LocalToWorld();
@@ -203,7 +205,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                     (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
                 }
             }
-        }
+        });
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -309,8 +311,9 @@ void Renderer::DrawParticles(Scene& scene, const Camera& cam) {
     particleScratch_.clear();
     const glm::vec3 right = cam.GetTransform().Right(), up = cam.GetTransform().Up();
     size_t count = 0;
-    for (Object* o : scene.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
+    scene.ForEachObject([&](Object& object) {
+        Object* o = &object;
+        if (!o->ActiveInHierarchy()) return;
         for (ParticleSystem* ps : o->GetComponents<ParticleSystem>()) {
             if (!ps->Enabled()) continue;
             const glm::mat4 local = ps->GetTransform().LocalToWorld();
@@ -331,7 +334,7 @@ void Renderer::DrawParticles(Scene& scene, const Camera& cam) {
                 ++count;
             }
         }
-    }
+    });
     if (count == 0) return;
     if (particleVao_ == 0) {
         glGenVertexArrays(1, &particleVao_);
