@@ -28,7 +28,8 @@ float TweenHandle::Duration(bool includeLoops) const {
     const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
     if (r == nullptr) return 0.0f;
     if (!includeLoops) return r->duration;
-    return r->loops < 0 ? -1.0f : r->duration * static_cast<float>(r->loops == 0 ? 1 : r->loops);
+    const int loops = manager_->FindExtra(*this)->loops;
+    return loops < 0 ? -1.0f : r->duration * static_cast<float>(loops == 0 ? 1 : loops);
 }
 void TweenHandle::Kill(bool complete) const {
     if (manager_ != nullptr) manager_->Act(*this, complete ? Action::KillComplete : Action::Kill);
@@ -77,8 +78,10 @@ Self& TweenSettings<Self>::SetDelay(float seconds) {
 template <class Self>
 Self& TweenSettings<Self>::SetLoops(int count, LoopType type) {
     if (auto* r = Rec(*this)) {
-        r->loops = count < 0 ? -1 : (count == 0 ? 1 : count);
-        if (r->nested && r->loops < 0) r->loops = 1;
+        auto* x = Ext(*this);
+        x->loops = count < 0 ? -1 : (count == 0 ? 1 : count);
+        if (r->nested && x->loops < 0) x->loops = 1;
+        r->endless = x->loops < 0;
         r->loopType = type;
     }
     return Me();
@@ -113,7 +116,10 @@ Self& TweenSettings<Self>::OnUpdate(TweenTarget owner, TweenCallback fn) {
 }
 template <class Self>
 Self& TweenSettings<Self>::OnStepComplete(TweenTarget owner, TweenCallback fn) {
-    if (auto* x = Ext(*this)) x->onStep = {owner, std::move(fn)};
+    if (auto* r = Rec(*this)) {
+        r->hasStep = static_cast<bool>(fn);
+        Ext(*this)->onStep = {owner, std::move(fn)};
+    }
     return Me();
 }
 template <class Self>

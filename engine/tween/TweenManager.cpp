@@ -67,14 +67,17 @@ uint32_t TweenManager::Allocate(Kind kind, TweenTarget target, float duration) {
     r.delayDone = false;
     r.done = false;
     r.hasUpdate = false;
-    r.loops = 1;
+    r.hasStep = false;
+    r.endless = false;
     r.completedLoops = 0;
     r.duration = std::max(0.0f, duration);
     r.invDuration = r.duration >= kMinDuration ? 1.0f / r.duration : 0.0f;
     r.elapsed = 0.0;
     r.from = r.end = glm::vec4(0.0f);
     r.target = target;
+    r.aliveAt = 0;  // structure versions start at 1: the first walk looks the target up
     x.to = glm::vec4(0.0f);
+    x.loops = 1;
     x.delay = 0.0f;
     x.delayElapsed = 0.0f;
     x.parent = kNoParent;
@@ -111,18 +114,6 @@ const TweenManager::Record* TweenManager::Find(const TweenHandle& h) const {
 
 TweenManager::Extra* TweenManager::FindExtra(const TweenHandle& h) {
     return Find(h) != nullptr ? &X(h.Index()) : nullptr;
-}
-
-bool TweenManager::TargetAlive(const TweenTarget& t) const {
-    switch (t.GetKind()) {
-        case TweenTarget::Kind::None:
-            return true;
-        case TweenTarget::Kind::Object:
-            return scene_.Get(t.GetHandle()) != nullptr;
-        case TweenTarget::Kind::Component:
-            return scene_.GetComponent(t.GetHandle()) != nullptr;
-    }
-    return false;
 }
 
 bool TweenManager::Alive(uint32_t index, uint32_t gen) const {
@@ -291,8 +282,9 @@ void TweenManager::ApplyValue(uint32_t index, float e) {
 
 // ---------------------------------------------------------------- time
 
-double TweenManager::FullDuration(const Record& r) const {
-    const int n = PassCount(r);
+double TweenManager::FullDuration(uint32_t index) const {
+    const Record& r = At(index);
+    const int n = PassCount(index);
     return n < 0 ? -1.0 : static_cast<double>(r.duration) * n;
 }
 
@@ -322,7 +314,7 @@ void TweenManager::ApplyAt(uint32_t index, int pass, double time, bool events) {
 bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
     Record& r = At(index);
     const uint32_t gen = r.generation;
-    const int n = PassCount(r);
+    const int n = PassCount(index);
     const double d = r.duration;
     if (r.kind != Kind::Sequence && d < kMinDuration) {
         // An instant tween: straight to the end of its only pass.
@@ -410,6 +402,24 @@ void TweenManager::Advance(uint32_t index, double dt) {
     SetPosition(index, elapsed, true);
 }
 
+bool TweenManager::CrossIntoNextPass(uint32_t index, double elapsed) {
+    Record& r = At(index);
+    const double d = r.duration;
+    const int next = r.completedLoops + 1;
+    // Exactly one pass end crossed, as the general path would see it.
+    if (d * next > elapsed + kTimeEpsilon || d * (next + 1) <= elapsed + kTimeEpsilon) return false;
+    if (!TargetStillAlive(r)) return false;
+    const uint32_t gen = r.generation;
+    // What the general path does for it, without its callbacks (there are none): the end value of the
+    // finished pass, then the new position in the next one.
+    ApplyAt(index, r.completedLoops, d, true);
+    if (!Alive(index, gen)) return true;
+    r.completedLoops = next;
+    r.elapsed = std::max(elapsed, std::max(r.elapsed, d * next));
+    ApplyAt(index, next, std::clamp(r.elapsed - d * next, 0.0, d), true);
+    return true;
+}
+
 void TweenManager::MoveChild(uint32_t index, double localTime, bool forward) {
     Record& c = At(index);
     if (!c.live) return;
@@ -492,7 +502,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         if (r.kind == Kind::Value && r.delayDone && r.started && !r.hasUpdate && r.duration >= kMinDuration) {
             const double elapsed = r.elapsed + dt;
             const double passStart = static_cast<double>(r.duration) * r.completedLoops;
-            if (elapsed + kTimeEpsilon < passStart + r.duration && TargetAlive(r.target)) {
+            if (elapsed + kTimeEpsilon < passStart + r.duration && TargetStillAlive(r)) {
                 r.elapsed = elapsed;
                 const float p = static_cast<float>(elapsed - passStart) * r.invDuration;
                 const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1) != 0;
@@ -500,6 +510,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
                 if (r.set) r.set(r.from + (r.end - r.from) * e);
                 continue;
             }
+            if (r.endless && !r.hasStep && CrossIntoNextPass(index, elapsed)) continue;
         }
         Advance(index, dt);
     }
@@ -569,7 +580,7 @@ void TweenManager::CompleteRecord(uint32_t index) {
     if (r.done) return;  // already completing
     if (!r.started) Start(index);
     r.delayDone = true;
-    const int n = PassCount(r);
+    const int n = PassCount(index);
     if (r.kind == Kind::Sequence) {
         // Play the rest of the timeline through, so that what is placed in it still happens.
         ApplyTimeline(index, r.duration, true);
@@ -696,8 +707,10 @@ bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, 
     Record* s = Find(sequence);
     Record* c = Find(tween);
     if (s == nullptr || c == nullptr || s == c || s->kind != Kind::Sequence || c->nested) return false;
-    if (c->loops < 0) c->loops = 1;  // an endless tween would never let the sequence end
-    const double full = X(tween.Index()).delay + FullDuration(*c);
+    Extra& cx = X(tween.Index());
+    if (cx.loops < 0) cx.loops = 1;  // an endless tween would never let the sequence end
+    c->endless = false;
+    const double full = cx.delay + FullDuration(tween.Index());
     Extra& sx = X(sequence.Index());
     float start = 0.0f;
     switch (mode) {

@@ -106,7 +106,7 @@ public:
     // tween (one dense 128-byte record, the setter's captures included), and the rest. Both sit in fixed
     // blocks that never move, so a record stays put while callbacks create further tweens; a slot is
     // recycled only after the frame walk, so a callback may end its own tween safely.
-    struct Record {
+    struct alignas(64) Record {
         ValueSetter set;
         double elapsed = 0.0;  // seconds since the delay ended, every pass included
         glm::vec4 from{0.0f};
@@ -114,7 +114,6 @@ public:
         TweenTarget target;
         float duration = 0.0f;
         int completedLoops = 0;
-        int loops = 1;  // -1: for ever
         Kind kind = Kind::Value;
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;
@@ -128,12 +127,18 @@ public:
         bool delayDone : 1 = false;  // top level only
         bool done : 1 = false;       // completing (top level), or finished in the sequence's pass (nested)
         bool hasUpdate : 1 = false;  // an update callback is set
+        bool hasStep : 1 = false;    // a pass-end callback is set
+        bool endless : 1 = false;    // loops for ever
         uint32_t generation = 1;
         float invDuration = 0.0f;  // 1 / duration, for the walk's fast path
+        // The scene's structure version (its low 32 bits) when the target was last seen alive: while the
+        // scene has not changed since, the target cannot have gone and the walk need not look it up.
+        uint32_t aliveAt = 0;
     };
     static_assert(sizeof(Record) <= 128, "the hot record is meant to stay within two cache lines");
     struct Extra {
         glm::vec4 to{0.0f};  // the end value as given (before relative)
+        int loops = 1;       // -1: for ever
         float delay = 0.0f;
         float delayElapsed = 0.0f;
         uint32_t parent = kNoParent;  // the sequence driving it
@@ -157,13 +162,34 @@ private:
     void Release(Record& r, uint32_t index);
     void Start(uint32_t index);
     void ApplyValue(uint32_t index, float eased);
-    bool TargetAlive(const TweenTarget& t) const;
+    // Inline: the frame walk asks it for every tween.
+    bool TargetAlive(const TweenTarget& t) const {
+        switch (t.GetKind()) {
+            case TweenTarget::Kind::None:
+                return true;
+            case TweenTarget::Kind::Object:
+                return scene_.Get(t.GetHandle()) != nullptr;
+            case TweenTarget::Kind::Component:
+                return scene_.GetComponent(t.GetHandle()) != nullptr;
+        }
+        return false;
+    }
+    bool TargetStillAlive(Record& r) const {
+        const auto version = static_cast<uint32_t>(scene_.StructureVersion());
+        if (r.aliveAt == version) return true;
+        if (!TargetAlive(r.target)) return false;
+        r.aliveAt = version;
+        return true;
+    }
     // Applies pass `pass` at `time` seconds into it; sequences move their children (events when forward).
     void ApplyAt(uint32_t index, int pass, double time, bool events);
     // Moves a record to `elapsed` seconds after its delay; going forward runs the pass ends and the
     // completion it crosses. Returns false once the record has ended.
     bool SetPosition(uint32_t index, double elapsed, bool events);
     void Advance(uint32_t index, double dt);
+    // The frame walk's path for an endless value tween with no per-pass callback that steps into its next
+    // pass: false when the general path must run instead.
+    bool CrossIntoNextPass(uint32_t index, double elapsed);
     void MoveChild(uint32_t index, double localTime, bool forward);
     void ApplyTimeline(uint32_t index, double time, bool forward);
     void RewindChildren(uint32_t index);
@@ -174,12 +200,13 @@ private:
     void ActOn(uint32_t index, Action action);
     // Runs a callback unless its owner is gone; false if the record `index` (generation `gen`) ended.
     bool Run(const Callback& c, uint32_t index, uint32_t gen);
-    double FullDuration(const Record& r) const;
+    double FullDuration(uint32_t index) const;
     bool Alive(uint32_t index, uint32_t gen) const;
     // Passes to run, -1 for ever; a tween of no length has one pass whatever its loops say.
-    int PassCount(const Record& r) const {
-        if (r.duration < 1e-6f) return 1;
-        return r.loops < 0 ? -1 : (r.loops == 0 ? 1 : r.loops);
+    int PassCount(uint32_t index) const {
+        if (At(index).duration < 1e-6f) return 1;
+        const int loops = X(index).loops;
+        return loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     }
     void Compact();
 

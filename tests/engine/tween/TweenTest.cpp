@@ -43,6 +43,44 @@ TEST_F(TweenTest, PingPongLoopEndsEachPassOnTime) {
     }
 }
 
+TEST_F(TweenTest, EndlessPingPongWritesTheSameValuesWithOrWithoutAPassEndCallback) {
+    // Without a pass-end callback an endless loop steps into its next pass on a shorter path; every value
+    // it writes must be the one the full path writes, over short, uneven and pass-skipping frames.
+    ValueHolder& plain = Holder();
+    ValueHolder& watched = Holder();
+    std::vector<float> plainWrites, watchedWrites;
+    const auto make = [&](ValueHolder& h, std::vector<float>& writes) {
+        return TweenFloat(
+                   scene, &h, [&h] { return h.value; },
+                   [&h, &writes](float v) {
+                       h.value = v;
+                       writes.push_back(v);
+                   },
+                   1.0f, 0.3735f)
+            .SetEase(Ease::OutQuart)
+            .SetLoops(-1, LoopType::Yoyo);
+    };
+    make(plain, plainWrites);
+    int passes = 0;
+    make(watched, watchedWrites).OnStepComplete([&] { ++passes; });
+    const float frames[] = {1 / 60.0f, 1 / 61.0f, 0.05f, 0.3735f, 1 / 60.0f, 0.9f, 1 / 59.0f, 0.0f};
+    for (int round = 0; round < 40; ++round)
+        for (const float dt : frames) {
+            scene.Frame(dt);
+            if (round == 20 && dt == 0.05f) scene.Destroy(&scene.CreateObject("passer-by"));  // scene changes
+        }
+    EXPECT_GT(passes, 40);
+    EXPECT_EQ(plainWrites, watchedWrites);
+
+    // Its target's end still ends it, on the short path too.
+    scene.Destroy(&plain.GetObject());
+    scene.Frame(1 / 60.0f);
+    const size_t writes = watchedWrites.size();
+    EXPECT_EQ(Tweens::ActiveCount(scene), 1);
+    Run(1.0f);
+    EXPECT_GT(watchedWrites.size(), writes);
+}
+
 TEST_F(TweenTest, PassEndsLandOnExactFramesWhenFramesDivideThePass) {
     ValueHolder& h = Holder();
     int passes = 0;
