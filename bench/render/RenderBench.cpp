@@ -269,6 +269,10 @@ int main() {
         "median: clear %.3f ms, game %.3f ms; cpu per frame: clear %.3f ms, game %.3f ms, of which the "
         "main thread %.3f ms\n",
         P50(clear.wall), P50(game.wall), P50(clear.cpu), P50(game.cpu), P50(game.mainCpu));
+    // the spread, since a shared machine's slow spells show in the upper percentiles first
+    for (const double q : {0.5, 0.9, 0.99, 1.0})
+        std::printf("percentile %.2f: clear %.3f ms, game %.3f ms\n", q, Percentile(clear.wall, q),
+                    Percentile(game.wall, q));
     std::printf("BENCH render_clear_p99_ms %.3f ms\n", clearP99);
     std::printf("BENCH render_p99_ms %.3f ms\n", gameP99);
     std::printf("BENCH render_ratio_vs_clear %.3f ratio\n", gameP99 / clearP99);

@@ -35,6 +35,19 @@ void Mesh::MarkChanged() {
     version_ = NextVersion();
 }
 
+bool Mesh::FlatFaces() const {
+    if (flatCheckedVersion_ == version_) return flatFaces_;
+    flatCheckedVersion_ = version_;
+    flatFaces_ = !indices.empty();
+    for (size_t i = 0; flatFaces_ && i + 2 < indices.size(); i += 3) {
+        const glm::vec3& n = vertices[indices[i]].normal;
+        for (size_t k = 1; k < 3; ++k)
+            if (glm::any(glm::greaterThan(glm::abs(vertices[indices[i + k]].normal - n), glm::vec3(1e-6f))))
+                flatFaces_ = false;
+    }
+    return flatFaces_;
+}
+
 glm::vec3 Mesh::BoundsMin() const {
     if (vertices.empty()) return glm::vec3(0.0f);
     glm::vec3 m = vertices[0].position;

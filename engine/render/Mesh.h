@@ -44,6 +44,9 @@ public:
     glm::vec3 BoundsMin() const;
     glm::vec3 BoundsMax() const;
     void RecalculateNormals();
+    // True when every triangle's corners share one normal (boxes, quads, discs): such faces can be lit
+    // once per face instead of once per pixel. Follows MarkChanged.
+    bool FlatFaces() const;
 
     // Makes the GPU copy current; needs a live context. Returns the vertex array to draw.
     uint32_t Bind() const;
@@ -68,6 +71,8 @@ public:
 private:
     uint64_t version_ = 0;
     mutable GpuMesh gpu_;
+    mutable uint64_t flatCheckedVersion_ = ~uint64_t{0};
+    mutable bool flatFaces_ = false;
 };
 
 }  // namespace engine

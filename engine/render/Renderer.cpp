@@ -34,6 +34,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
+uniform vec3 uCameraForward;
 uniform vec2 uFogLinear;
 out vec2 vUv;
 out vec4 vColor;
@@ -41,7 +42,7 @@ out float vFog;
 void main() {
     vUv = aUv * 2.0 - 1.0;
     vColor = aColor;
-    vFog = clamp(distance(aPosition, uCameraPos) * uFogLinear.x + uFogLinear.y, 0.0, 1.0);
+    vFog = clamp(dot(aPosition - uCameraPos, uCameraForward) * uFogLinear.x + uFogLinear.y, 0.0, 1.0);
     gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
@@ -101,12 +102,13 @@ const ShaderProgram& Renderer::Program(const std::string& name, const std::strin
 }
 
 const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def) {
-    return MaterialProgram(def, ~0u);
+    return MaterialProgram(def, ~kFlatFacesVariant);
 }
 
-uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog) {
+uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog, bool flatFaces) {
     uint32_t v = fog && def.fogged ? 1u : 0u;
-    for (size_t i = 0; i < def.switches.size() && i < 31; ++i)
+    if (flatFaces && def.flatFacesVariant) v |= kFlatFacesVariant;
+    for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
         if (const ShaderSwitch& w = def.switches[i];
             w.equals ? m.GetFloat(w.property) == *w.equals : m.GetFloat(w.property) != 0.0f)
             v |= 2u << i;
@@ -115,14 +117,17 @@ uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog) {
 
 const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant) {
     if (!def.fogged) variant &= ~1u;
-    if (def.switches.size() < 31) variant &= (2u << def.switches.size()) - 1u;
+    const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
+    if (def.switches.size() < 30) variant &= (2u << def.switches.size()) - 1u;
+    if (flat) variant |= kFlatFacesVariant;
     std::string name = def.name + "#" + std::to_string(variant);
     if (auto it = programs_.find(name); it != programs_.end()) return *it->second;
     std::string defines;
     if (variant & 1u) defines += "#define FOG\n";
-    for (size_t i = 0; i < def.switches.size() && i < 31; ++i)
+    if (flat) defines += "#define FLAT_FACES\n";
+    for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
         if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
-    return Program(name, def.vertex, defines + def.fragment);
+    return Program(name, defines + def.vertex, defines + def.fragment);
 }
 
 void Renderer::ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m) {
@@ -212,7 +217,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
         glFrontFace(GL_CW);
         // what every program of the frame reads, worked out once here so that no pixel spends time on it
-        frame_ = {viewProj, camPos, -glm::normalize(lightDir), lightColor, rs.fogColor, glm::vec2(0.0f)};
+        // the view's third row is the camera's backward axis (the mirroring only turns its first)
+        const glm::vec3 forward = -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
+        frame_ = {viewProj,        camPos, -glm::normalize(lightDir), lightColor, rs.fogColor,
+                  glm::vec2(0.0f), forward};
         if (rs.fog) {
             const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
             frame_.fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
@@ -223,7 +231,9 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
             for (const DrawItem& item : list) {
                 const ShaderDef* def = item.material->Shader();
                 if (def == nullptr) def = FindShaderDef("Unlit");
-                const ShaderProgram& prog = MaterialProgram(*def, Variant(*def, *item.material, rs.fog));
+                const uint32_t vao = item.mesh->Bind();
+                const ShaderProgram& prog =
+                    MaterialProgram(*def, Variant(*def, *item.material, rs.fog, item.mesh->FlatFaces()));
                 if (&prog != current) {
                     UseForFrame(prog);
                     current = &prog;
@@ -235,7 +245,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 ApplyMaterial(prog, *def, *item.material);
                 prog.Set("uModel", item.model);
                 prog.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
-                glBindVertexArray(item.mesh->Bind());
+                glBindVertexArray(vao);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices.size()), GL_UNSIGNED_INT,
                                nullptr);
                 ++stats_.drawCalls;
@@ -281,6 +291,7 @@ void Renderer::UseForFrame(const ShaderProgram& prog) {
     prog.Set("uLightColor", frame_.lightColor);
     prog.Set("uFogColor", frame_.fogColor);
     prog.Set("uFogLinear", frame_.fogLinear);
+    prog.Set("uCameraForward", frame_.cameraForward);
     framed_.push_back(&prog);
 }
 

@@ -43,10 +43,13 @@ public:
                                  const std::string& fragment);
     // The program of a built-in material shader with every part compiled in.
     const ShaderProgram& MaterialProgram(const ShaderDef& def);
-    // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch).
+    // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch), and
+    // kFlatFacesVariant for a mesh with flat faces when the shader has such a variant.
     const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant);
-    // The variant a material needs: the switches its properties turn on, and fog while the scene has it.
-    static uint32_t Variant(const ShaderDef& def, const Material& material, bool fog);
+    static constexpr uint32_t kFlatFacesVariant = 1u << 31;
+    // The variant a material needs: the switches its properties turn on, fog while the scene has it, and
+    // the flat-faced form for such meshes.
+    static uint32_t Variant(const ShaderDef& def, const Material& material, bool fog, bool flatFaces = false);
     const Texture& WhiteTexture() const { return *white_; }
 
     // Figures of the last frame.
@@ -66,7 +69,9 @@ private:
         glm::vec3 toLight{0.0f, 1.0f, 0.0f};  // unit, towards the light
         glm::vec3 lightColor{1.0f};
         glm::vec4 fogColor{0.0f};
-        glm::vec2 fogLinear{0.0f};  // fog amount = distance * x + y; zero while fog is off
+        glm::vec2 fogLinear{0.0f};  // fog amount = depth * x + y; zero while fog is off
+        glm::vec3 cameraForward{0.0f, 0.0f,
+                                -1.0f};  // unit: a point's depth is its offset from the camera along it
     };
     void DrawSky(Scene& scene);
     void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);

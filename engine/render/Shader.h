@@ -74,6 +74,9 @@ struct ShaderDef {
     bool cullBack = true;
     bool fogged = true;  // whether it takes the scene's fog (FOG is defined while fog is on)
     std::vector<ShaderSwitch> switches;
+    // Has a FLAT_FACES variant for meshes whose faces are flat (see Mesh::FlatFaces), defined for both of
+    // its stages.
+    bool flatFacesVariant = false;
 };
 
 // The built-in definition with this name, or null.

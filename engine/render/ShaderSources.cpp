@@ -6,6 +6,20 @@ namespace engine {
 
 namespace {
 
+// The fog of the mesh shaders, worked out at the corners: the amount is linear in a point's depth (its
+// distance from the camera along the view), which is linear across a triangle, so the pixels between
+// get it exactly. What is left per pixel is a clamp and a mix.
+const char* kFogVertex = R"(
+#ifdef FOG
+uniform vec3 uCameraForward;
+uniform vec2 uFogLinear;  // fog amount = depth * x + y, before clamping
+out float vFog;
+#define SET_FOG(view) vFog = dot(view, uCameraForward) * uFogLinear.x + uFogLinear.y
+#else
+#define SET_FOG(view)
+#endif
+)";
+
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -22,6 +36,49 @@ void main() {
     vView = world.xyz - uCameraPos;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+    SET_FOG(vView);
+    gl_Position = uViewProj * world;
+}
+)";
+
+// The jelly's vertex stage. On a mesh with flat faces (FLAT_FACES) every pixel of a face has the same
+// normal, so the face is lit here once per corner instead of once per pixel, and the normal reaches the
+// pixels unit length and uninterpolated.
+const char* kJellyVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec3 uCameraPos;
+out vec3 vView;
+out vec2 vUv;
+#ifdef FLAT_FACES
+uniform vec3 uToLight;
+uniform vec4 _Color;
+uniform vec4 _ColorDimCurve;
+uniform float _ShadeSoftness;
+flat out vec3 vNormal;
+flat out vec3 vFaceColor;  // the lit colour
+flat out vec2 vFaceShade;  // the normal's cosine with the light, and how lit the face is
+#else
+out vec3 vNormal;
+#endif
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vView = world.xyz - uCameraPos;
+    vUv = aUv;
+    SET_FOG(vView);
+#ifdef FLAT_FACES
+    vNormal = normalize(uNormalMatrix * aNormal);
+    float ndl = dot(vNormal, uToLight);
+    float lit = smoothstep(-_ShadeSoftness, _ShadeSoftness, ndl);
+    vFaceColor = mix(_ColorDimCurve.rgb, _Color.rgb, lit);
+    vFaceShade = vec2(ndl, lit);
+#else
+    vNormal = uNormalMatrix * aNormal;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -31,23 +88,24 @@ void main() {
 // features a material or the scene does not use are compiled out (FOG, and the shaders' own switches).
 const char* kFragmentCommon = R"(
 in vec3 vView;  // from the camera to the point, in world space
+#ifdef FLAT_FACES
+flat in vec3 vNormal;
+flat in vec3 vFaceColor;
+flat in vec2 vFaceShade;
+#else
 in vec3 vNormal;
+#endif
 in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform vec3 uToLight;     // unit, towards the light
 uniform vec3 uLightColor;  // colour times intensity
 uniform vec4 uFogColor;
-uniform vec2 uFogLinear;   // fog amount = distance from the camera * x + y, before clamping
-vec3 FogAt(vec3 c, float distance) {
 #ifdef FOG
-    return mix(c, uFogColor.rgb, clamp(distance * uFogLinear.x + uFogLinear.y, 0.0, 1.0));
-#else
-    return c;
+in float vFog;  // the fog amount before clamping
 #endif
-}
 vec3 ApplyFog(vec3 c) {
 #ifdef FOG
-    return FogAt(c, length(vView));
+    return mix(c, uFogColor.rgb, clamp(vFog, 0.0, 1.0));
 #else
     return c;
 #endif
@@ -65,11 +123,20 @@ uniform float _RimPower;
 uniform float _RimStrength;
 uniform float _Gloss;
 void main() {
-    float invNormal = inversesqrt(dot(vNormal, vNormal));
+#if defined(RIM) || defined(GLOSS)
     float invDistance = inversesqrt(dot(vView, vView));
+#endif
+#ifdef FLAT_FACES
+    const float invNormal = 1.0;
+    float ndl = vFaceShade.x;
+    float lit = vFaceShade.y;
+    vec3 c = vFaceColor;
+#else
+    float invNormal = inversesqrt(dot(vNormal, vNormal));
     float ndl = dot(vNormal, uToLight) * invNormal;
     float lit = smoothstep(-_ShadeSoftness, _ShadeSoftness, ndl);
     vec3 c = mix(_ColorDimCurve.rgb, _Color.rgb, lit);
+#endif
 #if defined(RIM) || defined(GLOSS)
     float ndv = -dot(vNormal, vView) * invNormal * invDistance;
 #endif
@@ -88,7 +155,7 @@ void main() {
     float ndh = (ndl + ndv) * inversesqrt(max(2.0 + 2.0 * ldv, 1e-6));
     c += vec3(smoothstep(0.955, 0.985, ndh) * _Gloss * lit);
 #endif
-    fragColor = vec4(FogAt(c * uLightColor, dot(vView, vView) * invDistance), _Color.a);
+    fragColor = vec4(ApplyFog(c * uLightColor), _Color.a);
 }
 )";
 
@@ -154,7 +221,7 @@ ShaderDef Def(std::string name, std::string vertex, std::string fragment, std::v
 std::vector<ShaderDef> MakeDefs() {
     const std::string common = kFragmentCommon;
     std::vector<ShaderDef> defs;
-    defs.push_back(Def("Jelly", kMeshVertex, common + kJellyFragment,
+    defs.push_back(Def("Jelly", std::string(kFogVertex) + kJellyVertex, common + kJellyFragment,
                        {{"_Color", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}},
                         {"_ShadeSoftness", PropertyKind::Float, {0.22f, 0, 0, 0}},
@@ -163,13 +230,14 @@ std::vector<ShaderDef> MakeDefs() {
                         {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}}}));
     defs.back().switches = {
         {"_RimStrength", "RIM", {}}, {"_Gloss", "GLOSS", {}}, {"_RimPower", "RIM_CUBE", 3.0f}};
-    defs.push_back(Def("Splat", kMeshVertex, common + kSplatFragment,
+    defs.back().flatFacesVariant = true;
+    defs.push_back(Def("Splat", std::string(kFogVertex) + kMeshVertex, common + kSplatFragment,
                        {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
                         {"_EdgeShade", PropertyKind::Float, {0.18f, 0, 0, 0}}}));
     defs.back().cullBack = false;
     defs.push_back(Def(
-        "Unlit", kMeshVertex, common + kUnlitFragment,
+        "Unlit", std::string(kFogVertex) + kMeshVertex, common + kUnlitFragment,
         {{"_Color", PropertyKind::Color, {1, 1, 1, 1}}, {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));
     defs.push_back(Def("Sky", kSkyVertex, kSkyFragment,
                        {{"_Color1", PropertyKind::Color, {0.55f, 0.8f, 1.0f, 1}},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -42,6 +44,25 @@ TEST(MeshTest, PrimitivesAreOneUnitAcrossAndNamesAreExact) {
     }
     EXPECT_EQ(Mesh::Builtin("sphere"), nullptr);
     EXPECT_EQ(Mesh::Builtin("Sphere"), Mesh::Builtin("Sphere"));
+}
+
+// Flat faces are lit once per face, so only meshes whose every triangle has one normal may say so.
+TEST(MeshTest, FlatFacesAreFoundOnlyWhereEveryTriangleHasOneNormal) {
+    const struct {
+        const char* name;
+        bool flat;
+    } cases[] = {{"Box", true},     {"Quad", true},   {"Disc", true},
+                 {"Sphere", false}, {"Torus", false}, {"Tube", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Mesh::Builtin(c.name)->FlatFaces(), c.flat);
+    }
+    // and the answer follows an edit
+    auto box = std::make_shared<Mesh>(*Mesh::Builtin("Box"));
+    box->MarkChanged();
+    box->vertices[box->indices[0]].normal = glm::normalize(glm::vec3(1, 1, 0));
+    box->MarkChanged();
+    EXPECT_FALSE(box->FlatFaces());
 }
 
 }  // namespace

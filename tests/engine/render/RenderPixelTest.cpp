@@ -51,24 +51,36 @@ TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
 
 TEST_F(RenderPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
     Object& lightObj = scene_.CreateObject("Light");
-    lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the ball's left half is lit
+    lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the left half is lit
     lightObj.AddComponent<Light>();
-    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 10}, 5.0f);
-    Material& m = ball.GetMaterial();
-    const glm::vec4 color(0.95f, 0.2f, 0.45f, 1), dim(0.35f, 0.05f, 0.3f, 1);
-    m.SetColor("_Color", color);
-    m.SetColor("_ColorDimCurve", dim);
-    m.SetFloat("_Gloss", 0.0f);
-    RenderFrame();
-    const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
-    const glm::vec3 edge = camera_->WorldToScreenPoint({1.5f, 0, 10});  // 0.6 of the radius to the right
-    const int dx = static_cast<int>(edge.x - centre.x);
-    ASSERT_GT(dx, 4);
-    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)), Bytes(color), 3);
-    EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)), Bytes(dim), 3);
+    // a ball, lit per pixel, and a box turned to show a lit and a shadowed face, lit once per face
+    const struct {
+        const char* mesh;
+        float turn;
+    } cases[] = {{"Sphere", 0.0f}, {"Box", 45.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        MeshRenderer& shape = Add(c.mesh, "Jelly", {0, 0, 10}, 5.0f);
+        shape.GetTransform().SetEulerAngles({0, c.turn, 0});
+        Material& m = shape.GetMaterial();
+        const glm::vec4 color(0.95f, 0.2f, 0.45f, 1), dim(0.35f, 0.05f, 0.3f, 1);
+        m.SetColor("_Color", color);
+        m.SetColor("_ColorDimCurve", dim);
+        m.SetFloat("_Gloss", 0.0f);
+        m.SetFloat("_RimStrength", 0.0f);
+        RenderFrame();
+        const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
+        const glm::vec3 edge = camera_->WorldToScreenPoint({1.5f, 0, 10});  // 0.6 of the radius to the right
+        const int dx = static_cast<int>(edge.x - centre.x);
+        ASSERT_GT(dx, 4);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)), Bytes(color),
+                          3);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)), Bytes(dim), 3);
+        scene_.DestroyImmediate(&shape.GetObject());
+    }
 }
 
-TEST_F(RenderPixelTest, FogIsLinearInDistanceAndReachesItsColourAtTheEnd) {
+TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
     RenderSettings& rs = scene_.Service<RenderSettings>();
     rs.fog = true;
     rs.fogColor = {0.2f, 0.6f, 1.0f, 1};
@@ -87,6 +99,16 @@ TEST_F(RenderPixelTest, FogIsLinearInDistanceAndReachesItsColourAtTheEnd) {
         box.GetMaterial().SetColor("_Color", own);
         RenderFrame();
         EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), Bytes(glm::mix(own, rs.fogColor, c.fogAmount)), 3);
+        scene_.DestroyImmediate(&box.GetObject());
+    }
+    {
+        // off the view's axis the amount follows the depth, not the longer way to the camera
+        MeshRenderer& box = Add("Box", "Unlit", {4.5f, 6.0f, 21.0f}, 2.0f);
+        box.GetMaterial().SetColor("_Color", own);
+        RenderFrame();
+        const glm::vec3 p = camera_->WorldToScreenPoint({4.5f, 6.0f, 20.0f});
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)),
+                          Bytes(glm::mix(own, rs.fogColor, 0.5f)), 3);
         scene_.DestroyImmediate(&box.GetObject());
     }
     rs.fog = false;
