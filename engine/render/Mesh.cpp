@@ -1,9 +1,11 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <string>
+#include <utility>
 
 #include "engine/render/GL.h"
 
@@ -33,6 +35,21 @@ void GpuMesh::Release() {
 
 void Mesh::MarkChanged() {
     version_ = NextVersion();
+}
+
+void Mesh::SetLods(float boundingRadius, std::vector<Lod> lods) {
+    std::sort(lods.begin(), lods.end(), [](const Lod& a, const Lod& b) { return a.maxPixels > b.maxPixels; });
+    lods_ = std::move(lods);
+    lodRadius_ = boundingRadius;
+}
+
+const Mesh& Mesh::ForScreenRadius(float pixels) const {
+    const Mesh* best = this;
+    for (const Lod& lod : lods_) {
+        if (pixels > lod.maxPixels) break;
+        best = lod.mesh.get();
+    }
+    return *best;
 }
 
 bool Mesh::FlatFaces() const {
@@ -263,15 +280,53 @@ std::shared_ptr<Mesh> Mesh::Disc(int segments) {
     return m;
 }
 
+namespace {
+// How many pixels a circle of `segments` sides can span before its corners stray a pixel from the circle.
+float RadiusWithinAPixel(int segments) {
+    return 1.0f / (1.0f - std::cos(kPi / static_cast<float>(segments)));
+}
+
+// The built-in round meshes, with coarser versions for when they are small on screen.
+std::shared_ptr<const Mesh> RoundSphere() {
+    auto full = Mesh::Sphere();
+    std::vector<Mesh::Lod> lods;
+    for (const auto& [segments, rings] : {std::pair{24, 16}, {16, 12}, {12, 8}})
+        lods.push_back({std::min(RadiusWithinAPixel(segments), RadiusWithinAPixel(2 * rings)),
+                        Mesh::Sphere(segments, rings)});
+    full->SetLods(0.5f, std::move(lods));
+    return full;
+}
+std::shared_ptr<const Mesh> RoundTorus() {
+    constexpr float kMajor = 0.4f, kMinor = 0.1f;
+    auto full = Mesh::Torus(kMajor, kMinor);
+    std::vector<Mesh::Lod> lods;
+    // the outline: the outer circle, and the tube's own section, a fifth of the radius across
+    for (const auto& [segments, sides] : {std::pair{28, 12}, {20, 10}, {14, 8}, {10, 6}})
+        lods.push_back(
+            {std::min(RadiusWithinAPixel(segments), RadiusWithinAPixel(sides) * (kMajor + kMinor) / kMinor),
+             Mesh::Torus(kMajor, kMinor, segments, sides)});
+    full->SetLods(kMajor + kMinor, std::move(lods));
+    return full;
+}
+std::shared_ptr<const Mesh> RoundTube() {
+    auto full = Mesh::Tube();
+    std::vector<Mesh::Lod> lods;
+    for (const int segments : {24, 16, 12})
+        lods.push_back({RadiusWithinAPixel(segments), Mesh::Tube(0.08f, segments)});
+    full->SetLods(0.5f, std::move(lods));
+    return full;
+}
+}  // namespace
+
 std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
     static std::shared_ptr<const Mesh> sphere, torus, tube, box, quad, disc;
     auto get = [](std::shared_ptr<const Mesh>& slot, auto make) {
         if (!slot) slot = make();
         return slot;
     };
-    if (name == "Sphere") return get(sphere, [] { return Mesh::Sphere(); });
-    if (name == "Torus") return get(torus, [] { return Mesh::Torus(); });
-    if (name == "Tube") return get(tube, [] { return Mesh::Tube(); });
+    if (name == "Sphere") return get(sphere, RoundSphere);
+    if (name == "Torus") return get(torus, RoundTorus);
+    if (name == "Tube") return get(tube, RoundTube);
     if (name == "Box") return get(box, [] { return Mesh::Box(); });
     if (name == "Quad") return get(quad, [] { return Mesh::Quad(); });
     if (name == "Disc") return get(disc, [] { return Mesh::Disc(); });

@@ -48,6 +48,19 @@ public:
     // once per face instead of once per pixel. Follows MarkChanged.
     bool FlatFaces() const;
 
+    // Coarser versions of a round mesh for when it is small on screen. Each is drawn while the mesh's
+    // bounding radius spans at most `maxPixels` on screen, which its maker chose so that the outline
+    // strays less than a pixel from the full mesh's.
+    struct Lod {
+        float maxPixels = 0.0f;
+        std::shared_ptr<const Mesh> mesh;
+    };
+    void SetLods(float boundingRadius, std::vector<Lod> lods);
+    bool HasLods() const { return !lods_.empty(); }
+    float LodBoundingRadius() const { return lodRadius_; }
+    // The coarsest version good enough when the bounding radius spans `pixels`; the mesh itself if none.
+    const Mesh& ForScreenRadius(float pixels) const;
+
     // Makes the GPU copy current; needs a live context. Returns the vertex array to draw.
     uint32_t Bind() const;
 
@@ -71,6 +84,8 @@ public:
 private:
     uint64_t version_ = 0;
     mutable GpuMesh gpu_;
+    std::vector<Lod> lods_;  // finest first
+    float lodRadius_ = 0.0f;
     mutable uint64_t flatCheckedVersion_ = ~uint64_t{0};
     mutable bool flatFaces_ = false;
 };

@@ -182,6 +182,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
         glm::vec3 lightColor(1.0f);
         std::vector<DrawItem> opaque, transparent;
+        // the view's third row is the camera's backward axis (the mirroring only turns its first)
+        const glm::vec3 forward = -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
+        // pixels one world unit spans at depth 1, to pick round meshes' coarser versions by size on screen
+        const float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y);
         scene.ForEachObject([&](Object& object) {
             Object* o = &object;
             if (!o->ActiveInHierarchy()) return;
@@ -203,10 +207,20 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 const glm::mat4 model = o->GetTransform().LocalToWorld();
                 if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // scaled to nothing
                 const float dist = glm::distance(glm::vec3(model[3]), camPos);
+                const Mesh* mesh = mr->DrawnMesh();
+                if (mesh->HasLods()) {
+                    const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
+                    const float scale =
+                        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+                    if (depth > 1e-3f)
+                        mesh =
+                            &mesh->ForScreenRadius(mesh->LodBoundingRadius() * scale * pixelsPerUnit / depth);
+                }
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);
                     if (!m) continue;
-                    DrawItem item{mr->DrawnMesh(), m.get(), model, dist};
+                    DrawItem item{mesh, m.get(), model, dist};
                     (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
                 }
             }
@@ -217,8 +231,6 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
         glFrontFace(GL_CW);
         // what every program of the frame reads, worked out once here so that no pixel spends time on it
-        // the view's third row is the camera's backward axis (the mirroring only turns its first)
-        const glm::vec3 forward = -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
         frame_ = {viewProj,        camPos, -glm::normalize(lightDir), lightColor, rs.fogColor,
                   glm::vec2(0.0f), forward};
         if (rs.fog) {

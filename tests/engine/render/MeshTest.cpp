@@ -65,5 +65,23 @@ TEST(MeshTest, FlatFacesAreFoundOnlyWhereEveryTriangleHasOneNormal) {
     EXPECT_FALSE(box->FlatFaces());
 }
 
+// Round meshes small on screen are drawn from coarser versions, never finer ones, and never when large.
+TEST(MeshTest, RoundMeshesGetCoarserAsTheyShrinkOnScreen) {
+    for (const char* name : {"Sphere", "Torus", "Tube"}) {
+        SCOPED_TRACE(name);
+        auto full = Mesh::Builtin(name);
+        ASSERT_TRUE(full->HasLods());
+        EXPECT_EQ(&full->ForScreenRadius(2000.0f), full.get());
+        size_t last = full->indices.size();
+        for (float pixels = 400.0f; pixels >= 2.0f; pixels *= 0.8f) {
+            const size_t now = full->ForScreenRadius(pixels).indices.size();
+            EXPECT_LE(now, last) << pixels;
+            last = now;
+        }
+        EXPECT_LT(last, full->indices.size() / 2);
+    }
+    EXPECT_FALSE(Mesh::Builtin("Box")->HasLods());
+}
+
 }  // namespace
 }  // namespace engine

@@ -187,5 +187,18 @@ TEST_F(RenderPixelTest, ParticlesDrawInTheirStartColour) {
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(255, 255, 0), 3);
 }
 
+TEST_F(RenderPixelTest, FarRingsAreDrawnWithFewerTrianglesThanNearOnes) {
+    // filling the view, the full ring; a speck far off, its coarsest version
+    MeshRenderer& ring = Add("Torus", "Jelly", {0, 0, 35}, 80.0f);
+    ring.GetTransform().SetEulerAngles({90, 0, 0});
+    RenderFrame();
+    const int near = renderer_->LastStats().triangles;
+    EXPECT_EQ(near, static_cast<int>(Mesh::Builtin("Torus")->indices.size() / 3));
+    ring.GetTransform().SetLocalScale(glm::vec3(5.0f));
+    ring.GetTransform().SetPosition({0, 0, 400});
+    RenderFrame();
+    EXPECT_LT(renderer_->LastStats().triangles, near / 4);
+}
+
 }  // namespace
 }  // namespace engine::test
