@@ -18,9 +18,10 @@ layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aOutline;
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vParams;
-out vec4 vOutline;
+// the same at all four corners of a quad: flat, so no pixel interpolates them
+flat out vec4 vColor;
+flat out vec4 vParams;
+flat out vec4 vOutline;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -33,7 +34,7 @@ void main() {
 // colour, a sprite, and text from a distance field (128 on the outline, 16 steps per atlas pixel). Blending
 // leaves a pixel of alpha 0 as it was, so none of them discards.
 const char* kSolidFragment = R"(
-in vec4 vColor;
+flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vColor;
@@ -41,7 +42,7 @@ void main() {
 )";
 const char* kImageFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
@@ -50,9 +51,9 @@ void main() {
 )";
 const char* kTextFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
-in vec4 vOutline;
+flat in vec4 vColor;
+flat in vec4 vParams;
+flat in vec4 vOutline;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
