@@ -35,17 +35,18 @@ void GpuMesh::Release() {
 
 void Mesh::MarkChanged() {
     version_ = NextVersion();
+    lods_ = {};  // made for the geometry as it was
 }
 
 void Mesh::SetLods(float boundingRadius, std::vector<Lod> lods) {
     std::sort(lods.begin(), lods.end(), [](const Lod& a, const Lod& b) { return a.maxPixels > b.maxPixels; });
-    lods_ = std::move(lods);
-    lodRadius_ = boundingRadius;
+    lods_.finestFirst = std::move(lods);
+    lods_.radius = boundingRadius;
 }
 
 const Mesh& Mesh::ForScreenRadius(float pixels) const {
     const Mesh* best = this;
-    for (const Lod& lod : lods_) {
+    for (const Lod& lod : lods_.finestFirst) {
         if (pixels > lod.maxPixels) break;
         best = lod.mesh.get();
     }

@@ -50,14 +50,15 @@ public:
 
     // Coarser versions of a round mesh for when it is small on screen. Each is drawn while the mesh's
     // bounding radius spans at most `maxPixels` on screen, which its maker chose so that the outline
-    // strays less than a pixel from the full mesh's.
+    // strays less than a pixel from the full mesh's. They describe the mesh as it is when they are set:
+    // a copy (say, one that deformers then bend) and an edit marked with MarkChanged go without them.
     struct Lod {
         float maxPixels = 0.0f;
         std::shared_ptr<const Mesh> mesh;
     };
     void SetLods(float boundingRadius, std::vector<Lod> lods);
-    bool HasLods() const { return !lods_.empty(); }
-    float LodBoundingRadius() const { return lodRadius_; }
+    bool HasLods() const { return !lods_.finestFirst.empty(); }
+    float LodBoundingRadius() const { return lods_.radius; }
     // The coarsest version good enough when the bounding radius spans `pixels`; the mesh itself if none.
     const Mesh& ForScreenRadius(float pixels) const;
 
@@ -84,8 +85,21 @@ public:
 private:
     uint64_t version_ = 0;
     mutable GpuMesh gpu_;
-    std::vector<Lod> lods_;  // finest first
-    float lodRadius_ = 0.0f;
+    // Not copied with the mesh: the copy is meant to be changed.
+    struct LodSet {
+        std::vector<Lod> finestFirst;
+        float radius = 0.0f;
+        LodSet() = default;
+        LodSet(const LodSet&) {}
+        LodSet& operator=(const LodSet&) {
+            finestFirst.clear();
+            radius = 0.0f;
+            return *this;
+        }
+        LodSet(LodSet&&) = default;
+        LodSet& operator=(LodSet&&) = default;
+    };
+    LodSet lods_;
     mutable uint64_t flatCheckedVersion_ = ~uint64_t{0};
     mutable bool flatFaces_ = false;
 };

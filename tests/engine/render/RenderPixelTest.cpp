@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Deformer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -187,7 +188,7 @@ TEST_F(RenderPixelTest, ParticlesDrawInTheirStartColour) {
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(255, 255, 0), 3);
 }
 
-TEST_F(RenderPixelTest, FarRingsAreDrawnWithFewerTrianglesThanNearOnes) {
+TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     // filling the view, the full ring; a speck far off, its coarsest version
     MeshRenderer& ring = Add("Torus", "Jelly", {0, 0, 35}, 80.0f);
     ring.GetTransform().SetEulerAngles({90, 0, 0});
@@ -198,6 +199,17 @@ TEST_F(RenderPixelTest, FarRingsAreDrawnWithFewerTrianglesThanNearOnes) {
     ring.GetTransform().SetPosition({0, 0, 400});
     RenderFrame();
     EXPECT_LT(renderer_->LastStats().triangles, near / 4);
+
+    // a squashed ball far off is still drawn squashed, not from an undeformed coarser version
+    scene_.DestroyImmediate(&ring.GetObject());
+    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 400}, 5.0f);
+    Deformable& host = ball.GetObject().AddComponent<Deformable>();
+    Object& squash = scene_.CreateObject("Squash and Stretch", &ball.GetTransform());
+    host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());
+    squash.GetComponent<SquashStretchDeformer>()->SetFactor(-0.3f);
+    RenderFrame();
+    ASSERT_NE(host.DeformedMesh(), nullptr);
+    EXPECT_EQ(renderer_->LastStats().triangles, static_cast<int>(host.DeformedMesh()->indices.size() / 3));
 }
 
 }  // namespace
