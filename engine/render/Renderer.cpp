@@ -209,13 +209,16 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 const float dist = glm::distance(glm::vec3(model[3]), camPos);
                 const Mesh* mesh = mr->DrawnMesh();
                 if (mesh->HasLods()) {
-                    const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
                     const float scale =
                         std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                   glm::length(glm::vec3(model[2]))});
-                    if (depth > 1e-3f)
-                        mesh =
-                            &mesh->ForScreenRadius(mesh->LodBoundingRadius() * scale * pixelsPerUnit / depth);
+                    const float radius = mesh->LodBoundingRadius() * scale;
+                    // the bounding sphere's outline, seen from the camera, spans radius / sqrt(depth² -
+                    // radius²)
+                    const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
+                    const float seen = depth * depth - radius * radius;
+                    if (depth > 0.0f && seen > 1e-6f)
+                        mesh = &mesh->ForScreenRadius(radius * pixelsPerUnit / std::sqrt(seen));
                 }
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);
