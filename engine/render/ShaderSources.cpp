@@ -20,31 +20,10 @@ out float vFog;
 #endif
 )";
 
+// The mesh shaders' vertex stage. On a mesh with flat faces (FLAT_FACES, which only the jelly asks for)
+// every pixel of a face has the same normal, so the face is lit here once per corner instead of once per
+// pixel, and the normal reaches the pixels unit length and uninterpolated.
 const char* kMeshVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec3 uCameraPos;
-out vec3 vView;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vView = world.xyz - uCameraPos;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    SET_FOG(vView);
-    gl_Position = uViewProj * world;
-}
-)";
-
-// The jelly's vertex stage. On a mesh with flat faces (FLAT_FACES) every pixel of a face has the same
-// normal, so the face is lit here once per corner instead of once per pixel, and the normal reaches the
-// pixels unit length and uninterpolated.
-const char* kJellyVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -220,8 +199,9 @@ ShaderDef Def(std::string name, std::string vertex, std::string fragment, std::v
 
 std::vector<ShaderDef> MakeDefs() {
     const std::string common = kFragmentCommon;
+    const std::string meshVertex = std::string(kFogVertex) + kMeshVertex;
     std::vector<ShaderDef> defs;
-    defs.push_back(Def("Jelly", std::string(kFogVertex) + kJellyVertex, common + kJellyFragment,
+    defs.push_back(Def("Jelly", meshVertex, common + kJellyFragment,
                        {{"_Color", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}},
                         {"_ShadeSoftness", PropertyKind::Float, {0.22f, 0, 0, 0}},
@@ -231,13 +211,13 @@ std::vector<ShaderDef> MakeDefs() {
     defs.back().switches = {
         {"_RimStrength", "RIM", {}}, {"_Gloss", "GLOSS", {}}, {"_RimPower", "RIM_CUBE", 3.0f}};
     defs.back().flatFacesVariant = true;
-    defs.push_back(Def("Splat", std::string(kFogVertex) + kMeshVertex, common + kSplatFragment,
+    defs.push_back(Def("Splat", meshVertex, common + kSplatFragment,
                        {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
                         {"_EdgeShade", PropertyKind::Float, {0.18f, 0, 0, 0}}}));
     defs.back().cullBack = false;
     defs.push_back(Def(
-        "Unlit", std::string(kFogVertex) + kMeshVertex, common + kUnlitFragment,
+        "Unlit", meshVertex, common + kUnlitFragment,
         {{"_Color", PropertyKind::Color, {1, 1, 1, 1}}, {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));
     defs.push_back(Def("Sky", kSkyVertex, kSkyFragment,
                        {{"_Color1", PropertyKind::Color, {0.55f, 0.8f, 1.0f, 1}},
