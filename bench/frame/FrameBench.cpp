@@ -4,40 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/Scene.h"
-
-namespace {
-size_t allocations = 0;
-}
-
-// Every allocation of the process passes here, so the benchmark can count them. (GCC sees the malloc
-// behind our own operator new and takes the matching free for a mismatch.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -61,10 +30,10 @@ void BM_Frame1000Objects(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) scene.CreateObject("o").AddComponent<Drift>();
     for (int i = 0; i < 120; ++i) scene.Frame(1.0f / 60.0f);  // first activations and warm-up
 
-    const size_t before = allocations;
+    const size_t before = AllocationCount();
     for (auto _ : state) scene.Frame(1.0f / 60.0f);
     figures.allocsPerFrame =
-        static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Frame1000Objects)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,7 @@
 
 #include "Autoplay.h"
 #include "RunReport.h"
-#include "bench/physics/AllocationCounter.h"
+#include "bench/common/AllocationCounter.h"
 #include "engine/assets/ObjectFile.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Random.h"

@@ -1,68 +1,17 @@
 // What a frame of tweens costs: time per tween advanced, and heap allocations per frame and per tween
-// made once the pool is warm (counted by a global operator new).
+// made once the pool is warm.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// The replacements below pair malloc with free on purpose; the compiler sees only the standard pairing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return operator new(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -134,16 +83,16 @@ void PrintFigures() {
     benchmark::DoNotOptimize(values.v.data());
 
     // Allocations per frame, through the scene's whole frame, not only the tween stage.
-    long long before = gAllocations.load();
+    size_t before = AllocationCount();
     for (int f = 0; f < 600; ++f) scene.Frame(kFrame);
-    const double frameAllocs = static_cast<double>(gAllocations.load() - before) / 600.0;
+    const double frameAllocs = static_cast<double>(AllocationCount() - before) / 600.0;
 
     // Allocations per tween made once the pool has held as many tweens before.
     engine::Tweens::KillAll(scene);
     scene.Frame(kFrame);
-    before = gAllocations.load();
+    before = AllocationCount();
     MakeTweens(scene, values, kTweens);
-    const double createAllocs = static_cast<double>(gAllocations.load() - before) / kTweens;
+    const double createAllocs = static_cast<double>(AllocationCount() - before) / kTweens;
 
     std::printf("BENCH tween_ns_per_tween %.2f ns\n", best);
     std::printf("BENCH tween_frame_allocs %.2f count\n", frameAllocs);
