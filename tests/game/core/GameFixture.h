@@ -1,89 +1,33 @@
-// Loads the real main scene with a fresh data folder and runs it headless, frame by frame.
+// The main scene for the session and player tests: the session's events recorded, pointer presses, and an
+// autopilot that takes every right ring.
 #pragma once
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/analytics/Analytics.h"
-#include "engine/assets/ObjectFile.h"
-#include "engine/assets/Resources.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/KeyValueStore.h"
-#include "game/GameComponents.h"
-#include "game/core/LevelManager.h"
-#include "game/core/PlayerPreferences.h"
-#include "game/core/SceneManager.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/AudioManager.h"
-#include "game/ui/GUIManager.h"
+#include "tests/game/MainSceneFixture.h"
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public MainSceneFixture {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    void SetUp() override {
-        RegisterGameComponents();
-
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("jl_game_" + std::to_string(::getpid()) + "_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        store = std::make_unique<engine::KeyValueStore>(engine::KeyValueStore::Open(dataDir));
-        engine::Analytics::SetLogFile(dataDir / engine::Analytics::kFileName);
-    }
-
-    void TearDown() override {
-        scene.reset();
-        PlayerPreferences::ResetInstance();
-        std::filesystem::remove_all(dataDir);
-    }
-
-    // A new run of the game: the shared progress is read again from the data folder, then the scene loads.
+    // A new run of the game, with the session's events recorded and its first frame run (the level
+    // manager sets the saved level up in it).
     void Launch(uint64_t seed = 1) {
-        scene.reset();
-        PlayerPreferences::ResetInstance(store.get());
-        engine::SharedRandom().Seed(seed);
-        scene = std::make_unique<engine::Scene>();
-        scene->Load(engine::Resources::Load<engine::SceneDesc>("Scenes/Main")->objects);
-        session = scene->FindWithTag("SceneManager")->GetComponent<SceneManager>();
-        levels = scene->FindWithTag("LevelManager")->GetComponent<LevelManager>();
-        ui = scene->FindWithTag("GUIManager")->GetComponent<GUIManager>();
+        LoadMainScene(seed);
         events.clear();
         session->SetListener([this](const SessionEvent& e) { events.push_back(e); });
-        Frames(1);  // first activations: the level manager sets the saved level up
+        Frames(1);
     }
 
     engine::Object& Ball() { return *scene->FindWithTag("Player"); }
     engine::Input& Pointer() { return scene->Service<engine::Input>(); }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene->Frame(kFrame);
-    }
-    void RunFor(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
-    // Runs frames until `done` holds; fails the test when it does not within `maxSeconds`.
-    bool RunUntil(const std::function<bool()>& done, float maxSeconds) {
-        for (float t = 0.0f; t < maxSeconds; t += kFrame) {
-            if (done()) return true;
-            scene->Frame(kFrame);
-        }
-        ADD_FAILURE() << "condition not reached within " << maxSeconds << " s";
-        return false;
-    }
     void WaitForMainMenu() {
         RunUntil([this] { return ui->guiActiveState == UI::UIState::MainMenu; }, 5.0f);
     }
@@ -165,12 +109,6 @@ protected:
         return lines;
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::Scene> scene;
-    SceneManager* session = nullptr;
-    LevelManager* levels = nullptr;
-    GUIManager* ui = nullptr;
     std::vector<SessionEvent> events;
     std::map<engine::Handle, int> tubeForced;
     size_t tubesSeen = 0;
