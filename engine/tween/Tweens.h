@@ -55,6 +55,22 @@ auto Wrapped(F&& f, Wrap wrap) {
         return wrap(std::forward<F>(f));
     }
 }
+// A colour read and written whole; `kind` says whether all of it is tweened or only its alpha.
+template <class Get, class Set>
+Tween ColorTween(Scene& scene, TweenTarget owner, Get&& get, Set&& set, const glm::vec4& to, float duration,
+                 TweenManager::Kind kind) {
+    using M = TweenManager;
+    return scene.Service<M>().CreateValue(
+        owner,
+        Wrapped(
+            std::forward<Get>(get),
+            [](auto g) -> M::ValueGetter { return [g = std::move(g)]() mutable { return glm::vec4(g()); }; }),
+        Wrapped(std::forward<Set>(set),
+                [](auto f) -> M::ValueSetter {
+                    return [f = std::move(f)](const glm::vec4& v) mutable { f(v); };
+                }),
+        to, duration, kind);
+}
 }  // namespace tween_detail
 
 // A value read and written through a getter and setter. `owner` is the target: when it is destroyed the
@@ -96,33 +112,16 @@ Tween TweenVec3(Scene& scene, TweenTarget owner, Get&& get, Set&& set, const glm
 // A colour, all four channels (r, g, b, a).
 template <class Get, class Set>
 Tween TweenColor(Scene& scene, TweenTarget owner, Get&& get, Set&& set, const glm::vec4& to, float duration) {
-    using M = TweenManager;
-    return scene.Service<M>().CreateValue(
-        owner,
-        tween_detail::Wrapped(
-            std::forward<Get>(get),
-            [](auto g) -> M::ValueGetter { return [g = std::move(g)]() mutable { return glm::vec4(g()); }; }),
-        tween_detail::Wrapped(std::forward<Set>(set),
-                              [](auto f) -> M::ValueSetter {
-                                  return [f = std::move(f)](const glm::vec4& v) mutable { f(v); };
-                              }),
-        to, duration);
+    return tween_detail::ColorTween(scene, owner, std::forward<Get>(get), std::forward<Set>(set), to,
+                                    duration, TweenManager::Kind::Value);
 }
 // Only the alpha of a colour: red, green and blue are read fresh at every step, so other code may change
 // them while the fade runs.
 template <class Get, class Set>
 Tween TweenAlpha(Scene& scene, TweenTarget owner, Get&& get, Set&& set, float toAlpha, float duration) {
-    using M = TweenManager;
-    return scene.Service<M>().CreateValue(
-        owner,
-        tween_detail::Wrapped(
-            std::forward<Get>(get),
-            [](auto g) -> M::ValueGetter { return [g = std::move(g)]() mutable { return glm::vec4(g()); }; }),
-        tween_detail::Wrapped(std::forward<Set>(set),
-                              [](auto f) -> M::ValueSetter {
-                                  return [f = std::move(f)](const glm::vec4& v) mutable { f(v); };
-                              }),
-        glm::vec4(toAlpha, 0.0f, 0.0f, 0.0f), duration, TweenManager::Kind::Alpha);
+    return tween_detail::ColorTween(scene, owner, std::forward<Get>(get), std::forward<Set>(set),
+                                    glm::vec4(toAlpha, 0.0f, 0.0f, 0.0f), duration,
+                                    TweenManager::Kind::Alpha);
 }
 
 // The whole number a counter shows for an interpolated value: rounded to nearest, held in int's range.
