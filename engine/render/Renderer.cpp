@@ -277,7 +277,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         std::stable_sort(opaque.begin(), opaque.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
         drawList(opaque);
-        DrawSky(scene);
+        DrawSky(scene, size);
         glFlush();  // the opaque scene is shaded while the particles and overlays are put together
 
         glEnable(GL_BLEND);
@@ -310,7 +310,7 @@ void Renderer::UseForFrame(const ShaderProgram& prog) {
     framed_.push_back(&prog);
 }
 
-void Renderer::DrawSky(Scene& scene) {
+void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     RenderSettings& rs = scene.Service<RenderSettings>();
     if (!rs.skybox) return;
     const ShaderDef* def = rs.skybox->Shader();
@@ -325,12 +325,21 @@ void Renderer::DrawSky(Scene& scene) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_);
-    // enough bands that the gradient's curve shows no corners at 8 bits a channel
-    constexpr int kSkyBands = 64;
-    prog.Set("uSkyBands", static_cast<float>(kSkyBands));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (kSkyBands + 1));
+    // Bands of 64 rows, a software rasteriser's tile height: every tile then lies wholly inside one band's
+    // triangle and is filled without testing a single edge. With at least 24 bands (thinner ones on a
+    // small screen) the gradient's curve shows no corners at 8 bits a channel.
+    const int bandRows = std::clamp(size.y / 24, 1, 64);
+    glEnable(GL_SCISSOR_TEST);
+    for (int y0 = 0; y0 < size.y; y0 += bandRows) {
+        const int y1 = std::min(size.y, y0 + bandRows);
+        glScissor(0, y0, size.x, y1 - y0);
+        prog.Set("uSkyBand",
+                 glm::vec2(static_cast<float>(y0), static_cast<float>(y1)) / static_cast<float>(size.y));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    ++stats_.drawCalls;
 }
 
 void Renderer::DrawParticles(Scene& scene, const Camera& cam) {

@@ -73,7 +73,7 @@ private:
         glm::vec3 cameraForward{0.0f, 0.0f,
                                 -1.0f};  // unit: a point's depth is its offset from the camera along it
     };
-    void DrawSky(Scene& scene);
+    void DrawSky(Scene& scene, glm::ivec2 size);
     void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
     void DrawParticles(Scene& scene, const Camera& cam);
     // Binds a program, giving it the frame's camera, light and fog the first time in a frame.

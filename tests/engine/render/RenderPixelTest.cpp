@@ -44,10 +44,14 @@ TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
     RenderFrame();
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, 0), Bytes(bottom), 3);
     EXPECT_PIXEL_NEAR(Pixel(5, kHeight - 1), Bytes(top), 3);
-    // in between it is a blend of the two, not either end
-    const glm::u8vec4 mid = Pixel(kWidth / 2, kHeight / 2);
-    EXPECT_GT(mid.b, Bytes(bottom).b + 20);
-    EXPECT_LT(mid.b, Bytes(top).b - 20);
+    // in between it follows the curve: t = y^0.8 (the default exponent), eased by smoothstep
+    for (const int row : {7, 40, 80, 121, 150}) {
+        SCOPED_TRACE(row);
+        const float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(kHeight);
+        float t = std::pow(y, 0.8f);
+        t = t * t * (3.0f - 2.0f * t);
+        EXPECT_PIXEL_NEAR(Pixel(kWidth / 3, row), Bytes(glm::mix(bottom, top, t)), 2);
+    }
 }
 
 TEST_F(RenderPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
