@@ -151,6 +151,7 @@ void Renderer::ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, co
         }
     }
     glActiveTexture(GL_TEXTURE0);
+    if (def.deriveUniforms) def.deriveUniforms(prog, m, frame_.lightColor);
 }
 
 void Renderer::Render(Scene& scene) {
@@ -303,7 +304,6 @@ void Renderer::UseForFrame(const ShaderProgram& prog) {
     prog.Set("uViewProj", frame_.viewProj);
     prog.Set("uCameraPos", frame_.cameraPos);
     prog.Set("uToLight", frame_.toLight);
-    prog.Set("uLightColor", frame_.lightColor);
     prog.Set("uFogColor", frame_.fogColor);
     prog.Set("uFogLinear", frame_.fogLinear);
     prog.Set("uCameraForward", frame_.cameraForward);

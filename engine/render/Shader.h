@@ -2,6 +2,7 @@
 // built-in shaders materials name ("Jelly", "Splat", "Sky", "Unlit").
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace engine {
+
+class Material;
 
 class ShaderError : public std::runtime_error {
 public:
@@ -77,6 +80,9 @@ struct ShaderDef {
     // Has a FLAT_FACES variant for meshes whose faces are flat (see Mesh::FlatFaces), defined for both of
     // its stages.
     bool flatFacesVariant = false;
+    // Sets the uniforms the shader derives from its material and the light, once per draw: a software
+    // rasteriser repeats arithmetic on constants for every block of pixels, so none is left to the shader.
+    std::function<void(const ShaderProgram&, const Material&, const glm::vec3& lightColor)> deriveUniforms;
 };
 
 // The built-in definition with this name, or null.

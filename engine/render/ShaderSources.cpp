@@ -1,5 +1,8 @@
 // The built-in shaders. Every source is written for both GL 3.3 core and GLSL ES 3.00: explicit attribute
 // and output locations, no features of either alone.
+#include <algorithm>
+
+#include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
@@ -35,9 +38,9 @@ out vec3 vView;
 out vec2 vUv;
 #ifdef FLAT_FACES
 uniform vec3 uToLight;
-uniform vec4 _Color;
-uniform vec4 _ColorDimCurve;
-uniform float _ShadeSoftness;
+uniform vec3 uDimLit;    // the dim colour under the light
+uniform vec3 uLitDelta;  // from the dim colour to the lit one, under the light
+uniform vec2 uShade;     // the light's cosine to the soft band's 0..1: times x, plus y
 flat out vec3 vNormal;
 flat out vec3 vFaceColor;  // the lit colour
 flat out vec2 vFaceShade;  // the normal's cosine with the light, and how lit the face is
@@ -52,8 +55,9 @@ void main() {
 #ifdef FLAT_FACES
     vNormal = normalize(uNormalMatrix * aNormal);
     float ndl = dot(vNormal, uToLight);
-    float lit = smoothstep(-_ShadeSoftness, _ShadeSoftness, ndl);
-    vFaceColor = mix(_ColorDimCurve.rgb, _Color.rgb, lit);
+    float band = clamp(ndl * uShade.x + uShade.y, 0.0, 1.0);
+    float lit = band * band * (3.0 - 2.0 * band);
+    vFaceColor = uDimLit + lit * uLitDelta;
     vFaceShade = vec2(ndl, lit);
 #else
     vNormal = uNormalMatrix * aNormal;
@@ -77,7 +81,6 @@ in vec3 vNormal;
 in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform vec3 uToLight;     // unit, towards the light
-uniform vec3 uLightColor;  // colour times intensity
 uniform vec4 uFogColor;
 #ifdef FOG
 in float vFog;  // the fog amount before clamping
@@ -93,14 +96,19 @@ vec3 ApplyFog(vec3 c) {
 
 // Soft toon shading: the lit side takes _Color, the side away from the light _ColorDimCurve, with a soft
 // band between them, a glossy highlight (GLOSS) and a rim (RIM) that lifts the silhouette off the
-// background. The view direction's cosines come from one reciprocal length shared with the fog.
+// background. The colours arrive already lit and scaled (see JellyUniforms), the view direction's cosines
+// come from one reciprocal length, and smoothstep's fixed edges are folded into a multiply and an add.
 const char* kJellyFragment = R"(
 uniform vec4 _Color;
-uniform vec4 _ColorDimCurve;
-uniform float _ShadeSoftness;
+uniform vec3 uDimLit;
+uniform vec3 uLitDelta;
+uniform vec2 uShade;
+uniform vec3 uRimLit;    // the rim's colour times its strength, under the light
+uniform vec3 uGlossLit;  // the highlight's colour times its strength, under the light
 uniform float _RimPower;
-uniform float _RimStrength;
-uniform float _Gloss;
+float Ease(float t) {
+    return t * t * (3.0 - 2.0 * t);
+}
 void main() {
 #if defined(RIM) || defined(GLOSS)
     float invDistance = inversesqrt(dot(vView, vView));
@@ -113,8 +121,8 @@ void main() {
 #else
     float invNormal = inversesqrt(dot(vNormal, vNormal));
     float ndl = dot(vNormal, uToLight) * invNormal;
-    float lit = smoothstep(-_ShadeSoftness, _ShadeSoftness, ndl);
-    vec3 c = mix(_ColorDimCurve.rgb, _Color.rgb, lit);
+    float lit = Ease(clamp(ndl * uShade.x + uShade.y, 0.0, 1.0));
+    vec3 c = uDimLit + lit * uLitDelta;
 #endif
 #if defined(RIM) || defined(GLOSS)
     float ndv = -dot(vNormal, vView) * invNormal * invDistance;
@@ -126,17 +134,30 @@ void main() {
 #else
     float rim = pow(edge, _RimPower);
 #endif
-    c += rim * _RimStrength * mix(vec3(1.0), _Color.rgb, 0.35);
+    c += rim * uRimLit;
 #endif
 #ifdef GLOSS
-    // the normal's cosine with the half vector, from its cosines with the light and the view
+    // the normal's cosine with the half vector, from its cosines with the light and the view; the
+    // highlight eases in between cosines 0.955 and 0.985
     float ldv = -dot(uToLight, vView) * invDistance;
     float ndh = (ndl + ndv) * inversesqrt(max(2.0 + 2.0 * ldv, 1e-6));
-    c += vec3(smoothstep(0.955, 0.985, ndh) * _Gloss * lit);
+    c += (Ease(clamp(ndh * (1.0 / 0.03) - 0.955 / 0.03, 0.0, 1.0)) * lit) * uGlossLit;
 #endif
-    fragColor = vec4(ApplyFog(c * uLightColor), _Color.a);
+    fragColor = vec4(ApplyFog(c), _Color.a);
 }
 )";
+
+// The jelly's colours under the light, and its soft band as a multiply and an add: smoothstep(-s, s, x)
+// eases (x + s) / 2s.
+void JellyUniforms(const ShaderProgram& prog, const Material& m, const glm::vec3& light) {
+    const glm::vec3 color(m.GetColor("_Color")), dim(m.GetColor("_ColorDimCurve"));
+    const float softness = std::max(m.GetFloat("_ShadeSoftness"), 1e-6f);
+    prog.Set("uDimLit", dim * light);
+    prog.Set("uLitDelta", (color - dim) * light);
+    prog.Set("uShade", glm::vec2(0.5f / softness, 0.5f));
+    prog.Set("uRimLit", m.GetFloat("_RimStrength") * glm::mix(glm::vec3(1.0f), color, 0.35f) * light);
+    prog.Set("uGlossLit", m.GetFloat("_Gloss") * light);
+}
 
 // A flat splash of colour on the floor; its edge is a shade darker so it reads against a floor of the
 // same hue. An optional mask cuts out its shape.
@@ -216,6 +237,7 @@ std::vector<ShaderDef> MakeDefs() {
     defs.back().switches = {
         {"_RimStrength", "RIM", {}}, {"_Gloss", "GLOSS", {}}, {"_RimPower", "RIM_CUBE", 3.0f}};
     defs.back().flatFacesVariant = true;
+    defs.back().deriveUniforms = JellyUniforms;
     defs.push_back(Def("Splat", meshVertex, common + kSplatFragment,
                        {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
