@@ -80,6 +80,15 @@ glm::vec3 Mesh::BoundsMax() const {
     return m;
 }
 
+float Mesh::BoundingRadius() const {
+    if (radiusVersion_ == version_) return radius_;
+    radiusVersion_ = version_;
+    float squared = 0.0f;
+    for (const Vertex& v : vertices) squared = std::max(squared, glm::dot(v.position, v.position));
+    radius_ = std::sqrt(squared);
+    return radius_;
+}
+
 void Mesh::RecalculateNormals() {
     for (Vertex& v : vertices) v.normal = glm::vec3(0.0f);
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {

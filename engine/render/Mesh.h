@@ -43,6 +43,9 @@ public:
     // Smallest box around the vertices, in the mesh's own space.
     glm::vec3 BoundsMin() const;
     glm::vec3 BoundsMax() const;
+    // The radius of the smallest sphere about the mesh's origin that holds every vertex. Follows
+    // MarkChanged.
+    float BoundingRadius() const;
     void RecalculateNormals();
     // True when every triangle's corners share one normal (boxes, quads, discs): such faces can be lit
     // once per face instead of once per pixel. Follows MarkChanged.
@@ -102,6 +105,8 @@ private:
     LodSet lods_;
     mutable uint64_t flatCheckedVersion_ = ~uint64_t{0};
     mutable bool flatFaces_ = false;
+    mutable uint64_t radiusVersion_ = ~uint64_t{0};
+    mutable float radius_ = 0.0f;
 };
 
 }  // namespace engine

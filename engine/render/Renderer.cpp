@@ -65,6 +65,7 @@ struct DrawItem {
     const Material* material;
     glm::mat4 model;
     float distance;
+    bool fogged;  // whether any of it lies deep enough for fog
 };
 
 }  // namespace
@@ -185,6 +186,11 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         std::vector<DrawItem> opaque, transparent;
         // the view's third row is the camera's backward axis (the mirroring only turns its first)
         const glm::vec3 forward = -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
+        glm::vec2 fogLinear(0.0f);
+        if (rs.fog) {
+            const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
+            fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
+        }
         // pixels one world unit spans at depth 1, to pick round meshes' coarser versions by size on screen
         const float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y);
         scene.ForEachObject([&](Object& object) {
@@ -209,14 +215,17 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // scaled to nothing
                 const float dist = glm::distance(glm::vec3(model[3]), camPos);
                 const Mesh* mesh = mr->DrawnMesh();
+                const float scale =
+                    std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                              glm::length(glm::vec3(model[2]))});
+                const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
+                // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all
+                const bool fogged =
+                    rs.fog && (depth + mesh->BoundingRadius() * scale) * fogLinear.x + fogLinear.y > 0.0f;
                 if (mesh->HasLods()) {
-                    const float scale =
-                        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
                     const float radius = mesh->LodBoundingRadius() * scale;
                     // the bounding sphere's outline, seen from the camera, spans radius / sqrt(depth² -
                     // radius²)
-                    const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
                     const float seen = depth * depth - radius * radius;
                     if (depth > 0.0f && seen > 1e-6f)
                         mesh = &mesh->ForScreenRadius(radius * pixelsPerUnit / std::sqrt(seen));
@@ -224,7 +233,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);
                     if (!m) continue;
-                    DrawItem item{mesh, m.get(), model, dist};
+                    DrawItem item{mesh, m.get(), model, dist, fogged};
                     (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
                 }
             }
@@ -235,12 +244,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
         glFrontFace(GL_CW);
         // what every program of the frame reads, worked out once here so that no pixel spends time on it
-        frame_ = {viewProj,        camPos, -glm::normalize(lightDir), lightColor, rs.fogColor,
-                  glm::vec2(0.0f), forward};
-        if (rs.fog) {
-            const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
-            frame_.fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
-        }
+        frame_ = {viewProj, camPos, -glm::normalize(lightDir), lightColor, rs.fogColor, fogLinear, forward};
         framed_.clear();
         auto drawList = [&](std::vector<DrawItem>& list) {
             const ShaderProgram* current = nullptr;
@@ -249,7 +253,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 if (def == nullptr) def = FindShaderDef("Unlit");
                 const uint32_t vao = item.mesh->Bind();
                 const ShaderProgram& prog =
-                    MaterialProgram(*def, Variant(*def, *item.material, rs.fog, item.mesh->FlatFaces()));
+                    MaterialProgram(*def, Variant(*def, *item.material, item.fogged, item.mesh->FlatFaces()));
                 if (&prog != current) {
                     UseForFrame(prog);
                     current = &prog;

@@ -116,6 +116,17 @@ TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
                           Bytes(glm::mix(own, rs.fogColor, 0.5f)), 3);
         scene_.DestroyImmediate(&box.GetObject());
     }
+    {
+        // a floor whose middle is behind the camera still fogs the end that reaches into the fog
+        MeshRenderer& floor = Add("Box", "Unlit", {0, -9.0f, -5.0f}, 1.0f);
+        floor.GetTransform().SetLocalScale({4.0f, 2.0f, 70.0f});
+        floor.GetMaterial().SetColor("_Color", own);
+        RenderFrame();
+        const glm::vec3 p = camera_->WorldToScreenPoint({0.0f, -8.0f, 25.0f});
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)),
+                          Bytes(glm::mix(own, rs.fogColor, 0.75f)), 3);
+        scene_.DestroyImmediate(&floor.GetObject());
+    }
     rs.fog = false;
     MeshRenderer& far = Add("Box", "Unlit", {0, 0, 60}, 20);
     far.GetMaterial().SetColor("_Color", own);
