@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 
 #include "engine/render/Mesh.h"
 
 namespace engine {
 namespace {
+
+constexpr float kPi = 3.14159265f;
 
 // Every triangle's winding must agree with its vertices' normals, or back-face culling eats the front.
 TEST(MeshTest, PrimitivesWindTowardsTheirNormals) {
@@ -81,6 +86,34 @@ TEST(MeshTest, RoundMeshesGetCoarserAsTheyShrinkOnScreen) {
         EXPECT_LT(last, full->indices.size() / 2);
     }
     EXPECT_FALSE(Mesh::Builtin("Box")->HasLods());
+}
+
+// Seen from above, a coarser version's outline strays at most a pixel from the true circle at any size it
+// is drawn at, neither out at its corners nor in at the middles of its sides.
+TEST(MeshTest, CoarserVersionsKeepTheirOutlineWithinAPixel) {
+    for (const char* name : {"Sphere", "Torus", "Tube"}) {
+        SCOPED_TRACE(name);
+        auto full = Mesh::Builtin(name);
+        const float radius = full->LodBoundingRadius();
+        for (float pixels = 400.0f; pixels >= 2.0f; pixels *= 0.9f) {
+            const Mesh& drawn = full->ForScreenRadius(pixels);
+            if (&drawn == full.get()) continue;
+            float corner = 0.0f;
+            for (const Vertex& v : drawn.vertices)
+                corner = std::max(corner, std::hypot(v.position.x, v.position.z));
+            std::set<long> spokes;  // the outline's corners, by angle (the seam's two copies as one)
+            for (const Vertex& v : drawn.vertices)
+                if (std::hypot(v.position.x, v.position.z) > corner - 1e-5f) {
+                    float angle = std::atan2(v.position.z, v.position.x);
+                    if (angle < -1e-4f) angle += 2.0f * kPi;
+                    spokes.insert(std::lround(angle * 1e3f));
+                }
+            ASSERT_GE(spokes.size(), 3u);
+            const float side = corner * std::cos(kPi / static_cast<float>(spokes.size()));
+            const float worst = std::max(corner - radius, radius - side) * pixels / radius;
+            EXPECT_LE(worst, 1.001f) << pixels << " px, " << spokes.size() << " corners";
+        }
+    }
 }
 
 }  // namespace
