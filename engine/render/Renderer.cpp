@@ -27,7 +27,7 @@ std::vector<Overlay>& Overlays() {
     return list;
 }
 
-// Particles are small: their fog is worked out at the corners.
+// Particles are small: their fog is worked out at the corners, and the fogged colour is what the pixels get.
 const char* kParticleVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -36,25 +36,24 @@ uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
 uniform vec2 uFogLinear;
+uniform vec4 uFogColor;
 out vec2 vUv;
 out vec4 vColor;
-out float vFog;
 void main() {
     vUv = aUv * 2.0 - 1.0;
-    vColor = aColor;
-    vFog = clamp(dot(aPosition - uCameraPos, uCameraForward) * uFogLinear.x + uFogLinear.y, 0.0, 1.0);
+    float fog = clamp(dot(aPosition - uCameraPos, uCameraForward) * uFogLinear.x + uFogLinear.y, 0.0, 1.0);
+    vColor = vec4(mix(aColor.rgb, uFogColor.rgb, fog), aColor.a);
     gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
+// A soft round puff: full inside 0.55 of its radius, easing out to nothing at the edge.
 const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vFog;
 layout(location = 0) out vec4 fragColor;
-uniform vec4 uFogColor;
 void main() {
-    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, length(vUv)));
-    fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, vFog), a);
+    float t = clamp(length(vUv) * (1.0 / 0.45) - 0.55 / 0.45, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - t * t * (3.0 - 2.0 * t)));
 }
 )";
 
