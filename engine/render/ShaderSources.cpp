@@ -34,10 +34,13 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec3 uCameraPos;
-out vec3 vView;
+out vec3 vView;  // on smooth meshes, whose triangles are small, unit length (see below)
 out vec2 vUv;
-#ifdef FLAT_FACES
+#if defined(GLOSS) && !defined(FLAT_FACES)
+out float vHalfScale;  // one over the length of the sum of the unit vectors to the light and the viewer
+#endif
 uniform vec3 uToLight;
+#ifdef FLAT_FACES
 uniform vec3 uDimLit;    // the dim colour under the light
 uniform vec3 uLitDelta;  // from the dim colour to the lit one, under the light
 uniform vec2 uShade;     // the light's cosine to the soft band's 0..1: times x, plus y
@@ -61,6 +64,13 @@ void main() {
     vFaceShade = vec2(ndl, lit);
 #else
     vNormal = uNormalMatrix * aNormal;
+    // A smooth mesh is a fine one: across one of its triangles the direction to the camera turns so little
+    // that unit directions at the corners stay unit length within a part in ten thousand between them, and
+    // the pixels need not normalise it. Likewise for the highlight's half vector's length.
+    vView = normalize(vView);
+#ifdef GLOSS
+    vHalfScale = inversesqrt(max(2.0 - 2.0 * dot(uToLight, vView), 1e-6));
+#endif
 #endif
     gl_Position = uViewProj * world;
 }
@@ -70,7 +80,7 @@ void main() {
 // pixel, so terms that are constant over a frame come in as uniforms worked out once on the CPU, and
 // features a material or the scene does not use are compiled out (FOG, and the shaders' own switches).
 const char* kFragmentCommon = R"(
-in vec3 vView;  // from the camera to the point, in world space
+in vec3 vView;  // from the camera to the point, in world space (unit length on smooth meshes)
 #ifdef FLAT_FACES
 flat in vec3 vNormal;
 flat in vec3 vFaceColor;
@@ -106,12 +116,17 @@ uniform vec2 uShade;
 uniform vec3 uRimLit;    // the rim's colour times its strength, under the light
 uniform vec3 uGlossLit;  // the highlight's colour times its strength, under the light
 uniform float _RimPower;
+#if defined(GLOSS) && !defined(FLAT_FACES)
+in float vHalfScale;
+#endif
 float Ease(float t) {
     return t * t * (3.0 - 2.0 * t);
 }
 void main() {
-#if defined(RIM) || defined(GLOSS)
+#if defined(FLAT_FACES) && (defined(RIM) || defined(GLOSS))
     float invDistance = inversesqrt(dot(vView, vView));
+#else
+    const float invDistance = 1.0;  // a smooth mesh's view direction comes unit length
 #endif
 #ifdef FLAT_FACES
     const float invNormal = 1.0;
@@ -139,8 +154,12 @@ void main() {
 #ifdef GLOSS
     // the normal's cosine with the half vector, from its cosines with the light and the view; the
     // highlight eases in between cosines 0.955 and 0.985
-    float ldv = -dot(uToLight, vView) * invDistance;
-    float ndh = (ndl + ndv) * inversesqrt(max(2.0 + 2.0 * ldv, 1e-6));
+#ifdef FLAT_FACES
+    float halfScale = inversesqrt(max(2.0 - 2.0 * dot(uToLight, vView) * invDistance, 1e-6));
+#else
+    float halfScale = vHalfScale;
+#endif
+    float ndh = (ndl + ndv) * halfScale;
     c += (Ease(clamp(ndh * (1.0 / 0.03) - 0.955 / 0.03, 0.0, 1.0)) * lit) * uGlossLit;
 #endif
     fragColor = vec4(ApplyFog(c), _Color.a);
