@@ -57,7 +57,7 @@ void main() {
 }
 )";
 
-constexpr int kDrawsPerFlush = 4;
+constexpr int kDrawsPerFlush = 2;
 
 struct DrawItem {
     const Mesh* mesh;
