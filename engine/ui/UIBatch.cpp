@@ -62,8 +62,8 @@ void main() {
     float outer = clamp((d + vParams.z) * vParams.y + 0.5, 0.0, 1.0);
     float ring = max(outer - fill, 0.0);
     float fillA = fill * vColor.a, ringA = ring * vOutline.a;
-    float a = fillA + ringA;
-    fragColor = vec4((fillA * vColor.rgb + ringA * vOutline.rgb) / max(a, 1e-4), a);
+    // premultiplied by its alpha, which spares every glyph pixel a division (see the text's blending)
+    fragColor = vec4(fillA * vColor.rgb + ringA * vOutline.rgb, fillA + ringA);
 }
 )";
 }  // namespace
@@ -169,11 +169,18 @@ void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool premultiplied = false;
     for (const Segment& s : segments_) {
         const ShaderProgram* want = s.font != nullptr ? &text : s.texture != nullptr ? &image : &solid;
         if (want != current) {
             want->Use();
             current = want;
+        }
+        if ((want == &text) != premultiplied) {
+            // text comes premultiplied by its alpha
+            premultiplied = want == &text;
+            glBlendFuncSeparate(premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
         }
         if (s.font != nullptr)
             s.font->BindAtlas();

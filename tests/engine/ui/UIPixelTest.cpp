@@ -82,6 +82,26 @@ TEST_F(UIPixelTest, TextDrawsItsGlyphsInsideItsRectangle) {
     EXPECT_GT(blue, 60);
 }
 
+TEST_F(UIPixelTest, SeeThroughTextBlendsByItsAlphaAndLaterWidgetsBlendAsBefore) {
+    Object& o = Widget("Label", {8, 60}, {80, 40});
+    Text& t = o.AddComponent<Text>();
+    t.SetText("HI 42");
+    t.fontSize = 28;
+    t.SetColor({1, 1, 1, 0.5f});
+    Widget("After", {10, 10}, {20, 20}).AddComponent<Image>().SetColor({0, 0, 1, 0.5f});
+    RenderFrame();
+    // white at half over red: the glyphs' insides are half way to white, and nothing is brighter
+    const auto px = target_->ReadPixels();
+    int half = 0, brighter = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        half += px[i + 1] >= 124 && px[i + 1] <= 132 ? 1 : 0;
+        brighter += px[i + 1] > 134 ? 1 : 0;
+    }
+    EXPECT_GT(half, 40);
+    EXPECT_EQ(brighter, 0);
+    EXPECT_PIXEL_NEAR(Pixel(20, 20), glm::ivec3(128, 0, 128), 2);
+}
+
 TEST_F(UIPixelTest, AButtonFiresOnceForAPressAndReleaseOnIt) {
     Object& o = Widget("Play", {20, 20}, {50, 30});
     o.AddComponent<Image>();
