@@ -64,8 +64,15 @@ struct DrawItem {
     const Material* material;
     glm::mat4 model;
     float distance;
-    bool fogged;  // whether any of it lies deep enough for fog
+    bool fogged;      // whether any of it lies deep enough for fog
+    bool splitAtFog;  // a big mesh that also lies nearer than the fog's start, drawn in two halves
 };
+
+// How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough
+// that no pixel falls between them, little enough that the unfogged half's last pixels show no fog missing.
+constexpr float kFogSplitOverlap = 0.01f;
+// How deep, as a share of the fog's span, a mesh must reach to be split at the fog's start.
+constexpr float kFogSplitMinDepth = 0.25f;
 
 }  // namespace
 
@@ -115,14 +122,14 @@ uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog, bo
     return v;
 }
 
-const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant) {
+const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant, bool fogClip) {
     if (!def.fogged) variant &= ~1u;
     const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
     if (def.switches.size() < 30) variant &= (2u << def.switches.size()) - 1u;
     if (flat) variant |= kFlatFacesVariant;
-    std::string name = def.name + "#" + std::to_string(variant);
+    std::string name = def.name + "#" + std::to_string(variant) + (fogClip ? "#clip" : "");
     if (auto it = programs_.find(name); it != programs_.end()) return *it->second;
-    std::string defines;
+    std::string defines = fogClip ? "#define FOG_CLIP\n" : "";
     if (variant & 1u) defines += "#define FOG\n";
     if (flat) defines += "#define FLAT_FACES\n";
     for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
@@ -219,8 +226,12 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                               glm::length(glm::vec3(model[2]))});
                 const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
                 // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all
-                const bool fogged =
-                    rs.fog && (depth + mesh->BoundingRadius() * scale) * fogLinear.x + fogLinear.y > 0.0f;
+                const float reach = mesh->BoundingRadius() * scale;
+                const bool fogged = rs.fog && (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
+                // a mesh reaching deep into the fog from nearer than its start (a floor, say) is drawn in two
+                // halves, so its near pixels skip the fog; a smaller one is not worth a second draw
+                const bool splitAtFog = fogged && (depth - reach) * fogLinear.x + fogLinear.y < 0.0f &&
+                                        2.0f * reach * fogLinear.x > kFogSplitMinDepth;
                 if (mesh->HasLods()) {
                     const float radius = mesh->LodBoundingRadius() * scale;
                     // the bounding sphere's outline, seen from the camera, spans radius / sqrt(depth² -
@@ -232,7 +243,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);
                     if (!m) continue;
-                    DrawItem item{mesh, m.get(), model, dist, fogged};
+                    DrawItem item{mesh, m.get(), model, dist, fogged, splitAtFog};
                     (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
                 }
             }
@@ -245,33 +256,56 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // what every program of the frame reads, worked out once here so that no pixel spends time on it
         frame_ = {viewProj, camPos, -glm::normalize(lightDir), lightColor, rs.fogColor, fogLinear, forward};
         framed_.clear();
-        auto drawList = [&](std::vector<DrawItem>& list) {
-            const ShaderProgram* current = nullptr;
+        const ShaderProgram* current = nullptr;
+        // clip: 0 draws the whole mesh, -1 only what lies nearer than the fog's start, +1 only what lies
+        // beyond
+        auto drawOne = [&](const DrawItem& item, bool fog, int clip) {
+            const ShaderDef* def = item.material->Shader();
+            if (def == nullptr) def = FindShaderDef("Unlit");
+            const uint32_t vao = item.mesh->Bind();
+            const ShaderProgram& prog =
+                MaterialProgram(*def, Variant(*def, *item.material, fog, item.mesh->FlatFaces()), clip != 0);
+            if (&prog != current) {
+                UseForFrame(prog);
+                current = &prog;
+            }
+            if (def->cullBack)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            ApplyMaterial(prog, *def, *item.material);
+            prog.Set("uModel", item.model);
+            prog.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
+            if (clip != 0) {
+                // keeps depth < start + overlap, or depth > start - overlap
+                const float start = rs.fogStartDistance, overlap = kFogSplitOverlap / frame_.fogLinear.x;
+                const float side = static_cast<float>(clip);
+                prog.Set("uFogClip", glm::vec4(side * frame_.cameraForward, -side * start + overlap));
+                glEnable(GL_CLIP_DISTANCE0);
+            }
+            glBindVertexArray(vao);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices.size()), GL_UNSIGNED_INT,
+                           nullptr);
+            if (clip != 0) glDisable(GL_CLIP_DISTANCE0);
+            ++stats_.drawCalls;
+            stats_.triangles += static_cast<int>(item.mesh->indices.size() / 3);
+            // a software rasteriser shades only what it was handed: hand it the queued draws every few
+            // calls, so its threads shade them while this one keeps queueing the rest
+            if (stats_.drawCalls % kDrawsPerFlush == 0) glFlush();
+        };
+        // A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves
+        // cut at the start, so that the pixels of the near half skip the fog (GLSL ES 3.00 has no clip
+        // planes: there it is drawn whole). Blended meshes are drawn whole, as an overlap would blend twice.
+        auto drawList = [&](std::vector<DrawItem>& list, bool splitAtFog) {
+            current = nullptr;
             for (const DrawItem& item : list) {
                 const ShaderDef* def = item.material->Shader();
-                if (def == nullptr) def = FindShaderDef("Unlit");
-                const uint32_t vao = item.mesh->Bind();
-                const ShaderProgram& prog =
-                    MaterialProgram(*def, Variant(*def, *item.material, item.fogged, item.mesh->FlatFaces()));
-                if (&prog != current) {
-                    UseForFrame(prog);
-                    current = &prog;
+                if (splitAtFog && item.splitAtFog && !es_ && (def == nullptr || def->fogged)) {
+                    drawOne(item, false, -1);
+                    drawOne(item, true, 1);
+                } else {
+                    drawOne(item, item.fogged, 0);
                 }
-                if (def->cullBack)
-                    glEnable(GL_CULL_FACE);
-                else
-                    glDisable(GL_CULL_FACE);
-                ApplyMaterial(prog, *def, *item.material);
-                prog.Set("uModel", item.model);
-                prog.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
-                glBindVertexArray(vao);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices.size()), GL_UNSIGNED_INT,
-                               nullptr);
-                ++stats_.drawCalls;
-                stats_.triangles += static_cast<int>(item.mesh->indices.size() / 3);
-                // a software rasteriser shades only what it was handed: hand it the queued draws every few
-                // calls, so its threads shade them while this one keeps queueing the rest
-                if (stats_.drawCalls % kDrawsPerFlush == 0) glFlush();
             }
         };
         glDisable(GL_BLEND);
@@ -280,7 +314,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // what nothing covers, which on a software rasteriser saves most of a screen's shading
         std::stable_sort(opaque.begin(), opaque.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-        drawList(opaque);
+        drawList(opaque, true);
         DrawSky(scene, size);
         glFlush();  // the opaque scene is shaded while the particles and overlays are put together
 
@@ -289,7 +323,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         glDepthMask(GL_FALSE);
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-        drawList(transparent);
+        drawList(transparent, false);
         DrawParticles(scene, *cam);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);

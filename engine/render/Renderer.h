@@ -45,7 +45,8 @@ public:
     const ShaderProgram& MaterialProgram(const ShaderDef& def);
     // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch), and
     // kFlatFacesVariant for a mesh with flat faces when the shader has such a variant.
-    const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant);
+    // With `fogClip` the vertex stage also sets gl_ClipDistance[0] from the uFogClip plane (GL only).
+    const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant, bool fogClip = false);
     static constexpr uint32_t kFlatFacesVariant = 1u << 31;
     // The variant a material needs: the switches its properties turn on, fog while the scene has it, and
     // the flat-faced form for such meshes.

@@ -21,6 +21,9 @@ out float vFog;
 #else
 #define SET_FOG(view)
 #endif
+#ifdef FOG_CLIP
+uniform vec4 uFogClip;  // keeps the side of the fog's start where dot(view, xyz) + w >= 0
+#endif
 )";
 
 // The mesh shaders' vertex stage. On a mesh with flat faces (FLAT_FACES, which only the jelly asks for)
@@ -55,6 +58,9 @@ void main() {
     vView = world.xyz - uCameraPos;
     vUv = aUv;
     SET_FOG(vView);
+#ifdef FOG_CLIP
+    gl_ClipDistance[0] = dot(vView, uFogClip.xyz) + uFogClip.w;
+#endif
 #ifdef FLAT_FACES
     vNormal = normalize(uNormalMatrix * aNormal);
     float ndl = dot(vNormal, uToLight);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "RenderTestSupport.h"
@@ -125,6 +126,26 @@ TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
         const glm::vec3 p = camera_->WorldToScreenPoint({0.0f, -8.0f, 25.0f});
         EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)),
                           Bytes(glm::mix(own, rs.fogColor, 0.75f)), 3);
+        // with the fog's start in view, the floor runs from its own colour into the fog without a gap or a
+        // step where its unfogged near part meets its fogged far part
+        rs.fogStartDistance = 16.0f;
+        rs.fogEndDistance = 36.0f;
+        RenderFrame();
+        EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, 0), Bytes(own), 2);
+        const int farRow = static_cast<int>(camera_->WorldToScreenPoint({0.0f, -8.0f, 29.0f}).y);
+        ASSERT_GT(farRow, 20);
+        int lastBlue = 0;
+        for (int row = 0; row <= farRow; ++row) {
+            const glm::u8vec4 px = Pixel(kWidth / 2, row);
+            EXPECT_GT(px.g, 40) << "background through the floor at row " << row;
+            EXPECT_GE(px.b + 2, lastBlue) << "the fog steps back at row " << row;
+            lastBlue = std::max(lastBlue, static_cast<int>(px.b));
+        }
+        const glm::vec3 mid = camera_->WorldToScreenPoint({0.0f, -8.0f, 26.0f});
+        EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, static_cast<int>(mid.y)), Bytes(glm::mix(own, rs.fogColor, 0.5f)),
+                          4);
+        rs.fogStartDistance = 10.0f;
+        rs.fogEndDistance = 30.0f;
         scene_.DestroyImmediate(&floor.GetObject());
     }
     rs.fog = false;
