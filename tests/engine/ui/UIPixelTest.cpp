@@ -36,6 +36,14 @@ protected:
         rt.SetAnchoredPosition(pos);
         return o;
     }
+    // "HI 42" at 28 px in an 80 × 40 label at (8, 60)
+    Text& Label(glm::vec4 color) {
+        Text& t = Widget("Label", {8, 60}, {80, 40}).AddComponent<Text>();
+        t.SetText("HI 42");
+        t.fontSize = 28;
+        t.SetColor(color);
+        return t;
+    }
 };
 
 TEST_F(UIPixelTest, AnImageBlendsItsColourOverTheSceneInsideItsRectangleOnly) {
@@ -54,11 +62,7 @@ TEST_F(UIPixelTest, AnImageBlendsItsColourOverTheSceneInsideItsRectangleOnly) {
 }
 
 TEST_F(UIPixelTest, TextDrawsItsGlyphsInsideItsRectangle) {
-    Object& o = Widget("Label", {8, 60}, {80, 40});
-    Text& t = o.AddComponent<Text>();
-    t.SetText("HI 42");
-    t.fontSize = 28;
-    t.SetColor({1, 1, 1, 1});
+    Text& t = Label({1, 1, 1, 1});
     RenderFrame();
     const auto px = target_->ReadPixels();
     int inside = 0, outside = 0;
@@ -83,11 +87,7 @@ TEST_F(UIPixelTest, TextDrawsItsGlyphsInsideItsRectangle) {
 }
 
 TEST_F(UIPixelTest, SeeThroughTextBlendsByItsAlphaAndLaterWidgetsBlendAsBefore) {
-    Object& o = Widget("Label", {8, 60}, {80, 40});
-    Text& t = o.AddComponent<Text>();
-    t.SetText("HI 42");
-    t.fontSize = 28;
-    t.SetColor({1, 1, 1, 0.5f});
+    Label({1, 1, 1, 0.5f});
     Widget("After", {10, 10}, {20, 20}).AddComponent<Image>().SetColor({0, 0, 1, 0.5f});
     RenderFrame();
     // white at half over red: the glyphs' insides are half way to white, and nothing is brighter
