@@ -1,0 +1,41 @@
+// Phones run GLSL ES 3.00: every built-in shader, in every variant the renderer can ask for, must compile
+// and link there too, not only under GL 3.3 core.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+
+namespace engine {
+namespace {
+
+TEST(ShaderEsTest, EveryBuiltinShaderVariantCompilesAsGlslEs) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = 64;
+    o.height = 64;
+    o.es = true;
+    std::unique_ptr<Window> window;
+    try {
+        window = std::make_unique<Window>(o);
+    } catch (const PlatformError& e) {
+        GTEST_SKIP() << "no GLES 3.0 context here: " << e.what();
+    }
+    Renderer renderer;
+    for (const ShaderDef& def : BuiltinShaderDefs()) {
+        // fog, each switch, and the flat-faced form, in every combination
+        const uint32_t switches = (2u << def.switches.size()) - 1u;
+        for (const bool flat : {false, true})
+            for (uint32_t bits = 0; bits <= switches; ++bits) {
+                SCOPED_TRACE(def.name + " variant " + std::to_string(bits) + (flat ? " flat" : ""));
+                EXPECT_NO_THROW(
+                    renderer.MaterialProgram(def, bits | (flat ? Renderer::kFlatFacesVariant : 0u)));
+            }
+    }
+}
+
+}  // namespace
+}  // namespace engine
