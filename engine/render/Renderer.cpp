@@ -38,7 +38,8 @@ uniform vec3 uCameraForward;
 uniform vec2 uFogLinear;
 uniform vec4 uFogColor;
 out vec2 vUv;
-out vec4 vColor;
+// a particle faces the camera, so its corners share one depth: its fogged colour is the same at all of them
+flat out vec4 vColor;
 void main() {
     vUv = aUv * 2.0 - 1.0;
     float fog = clamp(dot(aPosition - uCameraPos, uCameraForward) * uFogLinear.x + uFogLinear.y, 0.0, 1.0);
@@ -49,7 +50,7 @@ void main() {
 // A soft round puff: full inside 0.55 of its radius, easing out to nothing at the edge.
 const char* kParticleFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     float t = clamp(length(vUv) * (1.0 / 0.45) - 0.55 / 0.45, 0.0, 1.0);
