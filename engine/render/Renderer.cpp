@@ -37,7 +37,8 @@ uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
 uniform vec2 uFogLinear;
 uniform vec4 uFogColor;
-out vec2 vUv;
+// a billboard: its corners share one depth, so its coordinates are linear on the screen
+SCREEN_LINEAR out vec2 vUv;
 // a particle faces the camera, so its corners share one depth: its fogged colour is the same at all of them
 flat out vec4 vColor;
 void main() {
@@ -49,7 +50,7 @@ void main() {
 )";
 // A soft round puff: full inside 0.55 of its radius, easing out to nothing at the edge.
 const char* kParticleFragment = R"(
-in vec2 vUv;
+SCREEN_LINEAR in vec2 vUv;
 flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {

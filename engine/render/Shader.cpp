@@ -7,10 +7,13 @@
 namespace engine {
 
 std::string GlslHeader(bool es) {
+    // SCREEN_LINEAR marks values that are linear on the screen already (a flat overlay's, a billboard's),
+    // which spares a software rasteriser the perspective division per pixel. GLSL ES 3.00 has no such
+    // qualifier; there the usual interpolation gives the same values.
     if (es)
         return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump "
-               "sampler2D;\n";
-    return "#version 330 core\n";
+               "sampler2D;\n#define SCREEN_LINEAR\n";
+    return "#version 330 core\n#define SCREEN_LINEAR noperspective\n";
 }
 
 namespace {

@@ -20,7 +20,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The header put before every source: "#version 330 core" or "#version 300 es" with default precisions.
+// The header put before every source: "#version 330 core" or "#version 300 es" with default precisions,
+// and SCREEN_LINEAR, the interpolation qualifier for values that are linear on the screen.
 std::string GlslHeader(bool es);
 
 // A linked program with its uniform locations looked up once per name.

@@ -217,7 +217,7 @@ uniform vec4 _Color1;
 uniform vec4 _Color2;
 uniform float _Exponent;
 uniform vec2 uSkyBand;  // the band's lower and upper edge, as fractions of the screen's height
-out vec3 vColor;
+SCREEN_LINEAR out vec3 vColor;
 vec3 Gradient(float y) {
     float t = pow(y, _Exponent);
     t = t * t * (3.0 - 2.0 * t);
@@ -232,7 +232,7 @@ void main() {
 }
 )";
 const char* kSkyFragment = R"(
-in vec3 vColor;
+SCREEN_LINEAR in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vec4(vColor, 1.0);

@@ -17,7 +17,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aOutline;
 uniform vec2 uScreen;
-out vec2 vUv;
+SCREEN_LINEAR out vec2 vUv;
 // the same at all four corners of a quad: flat, so no pixel interpolates them
 flat out vec4 vColor;
 flat out vec4 vParams;
@@ -41,7 +41,7 @@ void main() {
 }
 )";
 const char* kImageFragment = R"(
-in vec2 vUv;
+SCREEN_LINEAR in vec2 vUv;
 flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
@@ -50,7 +50,7 @@ void main() {
 }
 )";
 const char* kTextFragment = R"(
-in vec2 vUv;
+SCREEN_LINEAR in vec2 vUv;
 flat in vec4 vColor;
 flat in vec4 vParams;
 flat in vec4 vOutline;
