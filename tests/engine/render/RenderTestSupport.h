@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/platform/Screen.h"
@@ -48,6 +49,21 @@ protected:
     std::unique_ptr<RenderTarget> target_;
     std::unique_ptr<Renderer> renderer_;
 };
+
+// An offscreen GLES 3.0 context, or null with the reason where the machine has none.
+inline std::unique_ptr<Window> OffscreenEsWindow(int width, int height, std::string* why) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = width;
+    o.height = height;
+    o.es = true;
+    try {
+        return std::make_unique<Window>(o);
+    } catch (const PlatformError& e) {
+        *why = e.what();
+        return nullptr;
+    }
+}
 
 // Colour channels 0..1 to bytes, for comparisons with read-back pixels.
 inline glm::ivec3 Bytes(const glm::vec4& c) {

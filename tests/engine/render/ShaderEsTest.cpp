@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "RenderTestSupport.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -13,17 +14,9 @@ namespace engine {
 namespace {
 
 TEST(ShaderEsTest, EveryBuiltinShaderVariantCompilesAsGlslEs) {
-    WindowOptions o;
-    o.offscreen = true;
-    o.width = 64;
-    o.height = 64;
-    o.es = true;
-    std::unique_ptr<Window> window;
-    try {
-        window = std::make_unique<Window>(o);
-    } catch (const PlatformError& e) {
-        GTEST_SKIP() << "no GLES 3.0 context here: " << e.what();
-    }
+    std::string why;
+    const std::unique_ptr<Window> window = test::OffscreenEsWindow(64, 64, &why);
+    if (!window) GTEST_SKIP() << "no GLES 3.0 context here: " << why;
     Renderer renderer;
     for (const ShaderDef& def : BuiltinShaderDefs()) {
         // fog, each switch, and the flat-faced form, in every combination
