@@ -1,7 +1,9 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <limits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -59,14 +61,13 @@ void main() {
 }
 )";
 
-constexpr int kDrawsPerFlush = 2;
-
 struct DrawItem {
     const Mesh* mesh;
     const Material* material;
     glm::mat4 model;
     float distance;
     bool fogged;      // whether any of it lies deep enough for fog
+    float pixels;     // about the screen area it covers
     bool splitAtFog;  // a big mesh that also lies nearer than the fog's start, drawn in two halves
 };
 
@@ -234,18 +235,24 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 // halves, so its near pixels skip the fog; a smaller one is not worth a second draw
                 const bool splitAtFog = fogged && (depth - reach) * fogLinear.x + fogLinear.y < 0.0f &&
                                         2.0f * reach * fogLinear.x > kFogSplitMinDepth;
-                if (mesh->HasLods()) {
-                    const float radius = mesh->LodBoundingRadius() * scale;
-                    // the bounding sphere's outline, seen from the camera, spans radius / sqrt(depth² -
-                    // radius²)
+                // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² -
+                // radius²) times pixelsPerUnit; a sphere holding the camera has none
+                auto outline = [&](float radius) {
                     const float seen = depth * depth - radius * radius;
-                    if (depth > 0.0f && seen > 1e-6f)
-                        mesh = &mesh->ForScreenRadius(radius * pixelsPerUnit / std::sqrt(seen));
-                }
+                    return depth > 0.0f && seen > 1e-6f ? radius * pixelsPerUnit / std::sqrt(seen) : -1.0f;
+                };
+                const float reachOnScreen = outline(reach);
+                const float pixels = depth + reach <= 0.0f ? 0.0f  // wholly behind the camera
+                                     : reachOnScreen < 0.0f
+                                         ? 1e30f  // all around it
+                                         : glm::pi<float>() * reachOnScreen * reachOnScreen;
+                if (mesh->HasLods())
+                    if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)
+                        mesh = &mesh->ForScreenRadius(lodRadius);
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);
                     if (!m) continue;
-                    DrawItem item{mesh, m.get(), model, dist, fogged, splitAtFog};
+                    DrawItem item{mesh, m.get(), model, dist, fogged, pixels, splitAtFog};
                     (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
                 }
             }
@@ -259,6 +266,8 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         frame_ = {viewProj, camPos, -glm::normalize(lightDir), lightColor, rs.fogColor, fogLinear, forward};
         framed_.clear();
         const ShaderProgram* current = nullptr;
+        const float screenPixels = static_cast<float>(size.x) * static_cast<float>(size.y);
+        queuedPixels_ = 0.0f;
         // clip: 0 draws the whole mesh, -1 only what lies nearer than the fog's start, +1 only what lies
         // beyond
         auto drawOne = [&](const DrawItem& item, bool fog, int clip) {
@@ -291,9 +300,14 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
             if (clip != 0) glDisable(GL_CLIP_DISTANCE0);
             ++stats_.drawCalls;
             stats_.triangles += static_cast<int>(item.mesh->indices.size() / 3);
-            // a software rasteriser shades only what it was handed: hand it the queued draws every few
-            // calls, so its threads shade them while this one keeps queueing the rest
-            if (stats_.drawCalls % kDrawsPerFlush == 0) glFlush();
+            // A software rasteriser shades only what it was handed: hand it the frame's first draw at once,
+            // so its threads start while this one queues the rest, then about a screen's worth of pixels at a
+            // time, since every hand-over ends with its threads waiting for each other.
+            queuedPixels_ += item.pixels;
+            if (stats_.drawCalls == 1 || queuedPixels_ >= screenPixels) {
+                glFlush();
+                queuedPixels_ = 0.0f;
+            }
         };
         // A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves
         // cut at the start, so that the pixels of the near half skip the fog (GLSL ES 3.00 has no clip

@@ -90,6 +90,7 @@ private:
     bool es_ = false;
     Stats stats_;
     FrameValues frame_;
+    float queuedPixels_ = 0.0f;  // what the draws queued since the last hand-over to the rasteriser cover
     std::vector<const ShaderProgram*> framed_;
 };
 
