@@ -332,7 +332,6 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                          [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
         drawList(opaque, true);
         DrawSky(scene, size);
-        glFlush();  // the opaque scene is shaded while the particles and overlays are put together
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
