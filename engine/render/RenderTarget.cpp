@@ -23,7 +23,8 @@ void RenderTarget::Create() {
     glGenRenderbuffers(1, &color_);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    // no alpha: the frame is opaque (screenshots too), and a software rasteriser has a channel less to blend
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width_, height_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     // float depth: as fine as 24-bit near the far plane and finer nearer, and a software rasteriser
     // compares it as it is instead of converting every pixel's depth to a 24-bit integer first
