@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
-#include <limits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -64,11 +63,12 @@ void main() {
 struct DrawItem {
     const Mesh* mesh;
     const Material* material;
+    const ShaderDef* def;  // the material's shader, or Unlit for one that names none
     glm::mat4 model;
     float distance;
     bool fogged;      // whether any of it lies deep enough for fog
     float pixels;     // about the screen area it covers
-    bool splitAtFog;  // a big mesh that also lies nearer than the fog's start, drawn in two halves
+    bool splitAtFog;  // a big opaque mesh that also lies nearer than the fog's start, drawn in two halves
 };
 
 // How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough
@@ -252,8 +252,14 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);
                     if (!m) continue;
-                    DrawItem item{mesh, m.get(), model, dist, fogged, pixels, splitAtFog};
-                    (m->Queue() == RenderQueue::Transparent ? transparent : opaque).push_back(item);
+                    const ShaderDef* def = m->Shader();
+                    if (def == nullptr) def = FindShaderDef("Unlit");
+                    // GLSL ES 3.00 has no clip planes, and a blended mesh's halves would blend their overlap
+                    // twice: those are drawn whole
+                    const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
+                    DrawItem item{mesh, m.get(), def,    model,
+                                  dist, fogged,  pixels, splitAtFog && opaqueItem && def->fogged && !es_};
+                    (opaqueItem ? opaque : transparent).push_back(item);
                 }
             }
         });
@@ -271,8 +277,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // clip: 0 draws the whole mesh, -1 only what lies nearer than the fog's start, +1 only what lies
         // beyond
         auto drawOne = [&](const DrawItem& item, bool fog, int clip) {
-            const ShaderDef* def = item.material->Shader();
-            if (def == nullptr) def = FindShaderDef("Unlit");
+            const ShaderDef* def = item.def;
             const uint32_t vao = item.mesh->Bind();
             const ShaderProgram& prog =
                 MaterialProgram(*def, Variant(*def, *item.material, fog, item.mesh->FlatFaces()), clip != 0);
@@ -309,14 +314,12 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 queuedPixels_ = 0.0f;
             }
         };
-        // A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves
-        // cut at the start, so that the pixels of the near half skip the fog (GLSL ES 3.00 has no clip
-        // planes: there it is drawn whole). Blended meshes are drawn whole, as an overlap would blend twice.
-        auto drawList = [&](std::vector<DrawItem>& list, bool splitAtFog) {
+        // A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves cut
+        // at the start, so that the pixels of the near half skip the fog.
+        auto drawList = [&](std::vector<DrawItem>& list) {
             current = nullptr;
             for (const DrawItem& item : list) {
-                const ShaderDef* def = item.material->Shader();
-                if (splitAtFog && item.splitAtFog && !es_ && (def == nullptr || def->fogged)) {
+                if (item.splitAtFog) {
                     drawOne(item, false, -1);
                     drawOne(item, true, 1);
                 } else {
@@ -330,7 +333,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         // what nothing covers, which on a software rasteriser saves most of a screen's shading
         std::stable_sort(opaque.begin(), opaque.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-        drawList(opaque, true);
+        drawList(opaque);
         DrawSky(scene, size);
 
         glEnable(GL_BLEND);
@@ -338,7 +341,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         glDepthMask(GL_FALSE);
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-        drawList(transparent, false);
+        drawList(transparent);
         DrawParticles(scene, *cam);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);

@@ -112,8 +112,9 @@ vec3 ApplyFog(vec3 c) {
 
 // Soft toon shading: the lit side takes _Color, the side away from the light _ColorDimCurve, with a soft
 // band between them, a glossy highlight (GLOSS) and a rim (RIM) that lifts the silhouette off the
-// background. The colours arrive already lit and scaled (see JellyUniforms), the view direction's cosines
-// come from one reciprocal length, and smoothstep's fixed edges are folded into a multiply and an add.
+// background. The colours arrive already lit and scaled (see JellyUniforms), a smooth mesh's view direction
+// arrives unit length (a flat face's is normalised here), and smoothstep's fixed edges are folded into a
+// multiply and an add.
 const char* kJellyFragment = R"(
 uniform vec4 _Color;
 uniform vec3 uDimLit;
