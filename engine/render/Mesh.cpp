@@ -16,6 +16,46 @@ uint64_t NextVersion() {
     static uint64_t counter = 0;
     return ++counter;
 }
+
+// Closed: every edge between two corner positions is walked as often one way as the other, so no face's
+// edge is left open (faces of a flat-shaded box share positions, not vertices). Convex with volume: the
+// corners' centroid lies strictly behind every face, and no corner in front of any.
+bool IsClosedConvex(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
+    const size_t triangles = indices.size() / 3;
+    if (indices.size() % 3 != 0 || triangles < 4 || triangles > Mesh::kConvexCheckTriangles) return false;
+    for (const uint32_t i : indices)
+        if (i >= vertices.size()) return false;
+    auto at = [&](size_t k) { return vertices[indices[k]].position; };
+    auto walks = [&](const glm::vec3& from, const glm::vec3& to) {
+        int n = 0;
+        for (size_t t = 0; t < indices.size(); t += 3)
+            for (size_t e = 0; e < 3; ++e) n += at(t + e) == from && at(t + (e + 1) % 3) == to;
+        return n;
+    };
+    for (size_t t = 0; t < indices.size(); t += 3)
+        for (size_t e = 0; e < 3; ++e)
+            if (walks(at(t + e), at(t + (e + 1) % 3)) != walks(at(t + (e + 1) % 3), at(t + e))) return false;
+
+    glm::vec3 lo = at(0), hi = at(0), centroid(0.0f);
+    for (size_t k = 0; k < indices.size(); ++k) {
+        lo = glm::min(lo, at(k));
+        hi = glm::max(hi, at(k));
+        centroid += at(k);
+    }
+    centroid /= static_cast<float>(indices.size());
+    const float tolerance = 1e-5f * std::max(glm::length(hi - lo), 1e-30f);
+    for (size_t t = 0; t < indices.size(); t += 3) {
+        const glm::vec3 a = at(t), n = glm::cross(at(t + 1) - a, at(t + 2) - a);
+        const float length = glm::length(n);
+        if (length <= tolerance * tolerance) continue;  // a sliver has no plane of its own
+        glm::vec3 out = n / length;
+        if (glm::dot(out, centroid - a) > 0.0f) out = -out;
+        if (glm::dot(out, centroid - a) > -tolerance) return false;  // flat: no inside to speak of
+        for (size_t k = 0; k < indices.size(); ++k)
+            if (glm::dot(out, at(k) - a) > tolerance) return false;
+    }
+    return true;
+}
 }  // namespace
 
 GpuMesh::~GpuMesh() {
@@ -64,6 +104,13 @@ bool Mesh::FlatFaces() const {
                 flatFaces_ = false;
     }
     return flatFaces_;
+}
+
+bool Mesh::ClosedConvex() const {
+    if (convexCheckedVersion_ == version_) return closedConvex_;
+    convexCheckedVersion_ = version_;
+    closedConvex_ = IsClosedConvex(vertices, indices);
+    return closedConvex_;
 }
 
 glm::vec3 Mesh::BoundsMin() const {

@@ -50,6 +50,12 @@ public:
     // True when every triangle's corners share one normal (boxes, quads, discs): such faces can be lit
     // once per face instead of once per pixel. Follows MarkChanged.
     bool FlatFaces() const;
+    // True for a closed mesh with volume whose every corner lies on or behind every face's plane: the
+    // surface of a convex solid, which covers the same pixels whichever of its faces are drawn. Checked for
+    // meshes of up to kConvexCheckTriangles triangles (boxes and the like); larger ones answer false.
+    // Follows MarkChanged.
+    bool ClosedConvex() const;
+    static constexpr size_t kConvexCheckTriangles = 64;
 
     // Coarser versions of a round mesh for when it is small on screen. Each is drawn while the mesh's
     // bounding radius spans at most `maxPixels` on screen, which its maker chose so that the outline
@@ -105,6 +111,8 @@ private:
     LodSet lods_;
     mutable uint64_t flatCheckedVersion_ = ~uint64_t{0};
     mutable bool flatFaces_ = false;
+    mutable uint64_t convexCheckedVersion_ = ~uint64_t{0};
+    mutable bool closedConvex_ = false;
     mutable uint64_t radiusVersion_ = ~uint64_t{0};
     mutable float radius_ = 0.0f;
 };

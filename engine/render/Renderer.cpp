@@ -71,6 +71,16 @@ struct DrawItem {
     bool splitAtFog;  // a big opaque mesh that also lies nearer than the fog's start, drawn in two halves
 };
 
+// The sky's depth in normalised device coordinates: just inside the far plane, behind all.
+constexpr float kSkyDepth = 0.99999f;
+
+// The sky's bands are 64 rows high, a software rasteriser's tile height: every tile then lies wholly inside
+// one band's triangle and is filled without testing a single edge. With at least 24 bands (thinner ones on
+// a small screen) the gradient's curve shows no corners at 8 bits a channel.
+int SkyBandRows(int height) {
+    return std::clamp(height / 24, 1, 64);
+}
+
 // How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough
 // that no pixel falls between them, little enough that the unfogged half's last pixels show no fog missing.
 constexpr float kFogSplitOverlap = 0.01f;
@@ -200,6 +210,9 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
             const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
             fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
         }
+        occluderCount_ = 0;
+        // a mesh that could hide a whole band of the sky covers at least a band's area
+        const float bandPixels = static_cast<float>(size.x) * static_cast<float>(SkyBandRows(size.y));
         // pixels one world unit spans at depth 1, to pick round meshes' coarser versions by size on screen
         const float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y);
         scene.ForEachObject([&](Object& object) {
@@ -260,6 +273,11 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                     DrawItem item{mesh, m.get(), def,    model,
                                   dist, fogged,  pixels, splitAtFog && opaqueItem && def->fogged && !es_};
                     (opaqueItem ? opaque : transparent).push_back(item);
+                    if (skyCovers && opaqueItem && def->fillsFaces && pixels >= bandPixels &&
+                        mesh->ClosedConvex()) {
+                        if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
+                        occluders_[occluderCount_++].Set(*mesh, model);
+                    }
                 }
             }
         });
@@ -380,13 +398,22 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_);
-    // Bands of 64 rows, a software rasteriser's tile height: every tile then lies wholly inside one band's
-    // triangle and is filled without testing a single edge. With at least 24 bands (thinner ones on a
-    // small screen) the gradient's curve shows no corners at 8 bits a channel.
-    const int bandRows = std::clamp(size.y / 24, 1, 64);
+    prog.Set("uSkyDepth", kSkyDepth);
+    const int bandRows = SkyBandRows(size.y);
+    const glm::mat4 inverseViewProj = glm::inverse(frame_.viewProj);
+    // a pixel's width and height in normalised device coordinates, by which each band is widened all round
+    // when asking whether it is hidden, so that rounding cannot leave a pixel at its edge unfilled
+    const glm::vec2 pixel = 2.0f / glm::vec2(size);
     glEnable(GL_SCISSOR_TEST);
     for (int y0 = 0; y0 < size.y; y0 += bandRows) {
         const int y1 = std::min(size.y, y0 + bandRows);
+        const glm::vec2 lo(-1.0f - pixel.x, static_cast<float>(y0 - 1) * pixel.y - 1.0f);
+        const glm::vec2 hi(1.0f + pixel.x, static_cast<float>(y1 + 1) * pixel.y - 1.0f);
+        if (std::any_of(occluders_.begin(), occluders_.begin() + static_cast<std::ptrdiff_t>(occluderCount_),
+                        [&](const ConvexOccluder& o) {
+                            return o.Hides(frame_.viewProj, inverseViewProj, lo, hi, kSkyDepth);
+                        }))
+            continue;
         glScissor(0, y0, size.x, y1 - y0);
         prog.Set("uSkyBand",
                  glm::vec2(static_cast<float>(y0), static_cast<float>(y1)) / static_cast<float>(size.y));

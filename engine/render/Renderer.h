@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/render/ConvexOccluder.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -92,6 +93,9 @@ private:
     FrameValues frame_;
     float queuedPixels_ = 0.0f;  // what the draws queued since the last hand-over to the rasteriser cover
     std::vector<const ShaderProgram*> framed_;
+    // Big closed convex opaque meshes of the frame: the sky is not drawn where one of them hides it all.
+    std::vector<ConvexOccluder> occluders_;
+    size_t occluderCount_ = 0;
 };
 
 }  // namespace engine

@@ -218,6 +218,7 @@ uniform vec4 _Color1;
 uniform vec4 _Color2;
 uniform float _Exponent;
 uniform vec2 uSkyBand;  // the band's lower and upper edge, as fractions of the screen's height
+uniform float uSkyDepth;  // just inside the far plane: behind all
 SCREEN_LINEAR out vec3 vColor;
 vec3 Gradient(float y) {
     float t = pow(y, _Exponent);
@@ -229,7 +230,7 @@ void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     float along = (p.y * 0.5 + 0.5 - uSkyBand.x) / (uSkyBand.y - uSkyBand.x);
     vColor = mix(Gradient(uSkyBand.x), Gradient(uSkyBand.y), along);
-    gl_Position = vec4(p, 0.99999, 1.0);  // just inside the far plane: behind all
+    gl_Position = vec4(p, uSkyDepth, 1.0);
 }
 )";
 const char* kSkyFragment = R"(
@@ -269,6 +270,7 @@ std::vector<ShaderDef> MakeDefs() {
                         {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
                         {"_EdgeShade", PropertyKind::Float, {0.18f, 0, 0, 0}}}));
     defs.back().cullBack = false;
+    defs.back().fillsFaces = false;  // its mask cuts out its shape
     defs.push_back(Def(
         "Unlit", meshVertex, common + kUnlitFragment,
         {{"_Color", PropertyKind::Color, {1, 1, 1, 1}}, {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));

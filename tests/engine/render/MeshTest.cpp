@@ -70,6 +70,32 @@ TEST(MeshTest, FlatFacesAreFoundOnlyWhereEveryTriangleHasOneNormal) {
     EXPECT_FALSE(box->FlatFaces());
 }
 
+TEST(MeshTest, ClosedConvexNeedsAClosedSurfaceWithNoDentAndSomeVolume) {
+    EXPECT_TRUE(Mesh::Builtin("Box")->ClosedConvex());
+    for (const char* open : {"Quad", "Disc"}) EXPECT_FALSE(Mesh::Builtin(open)->ClosedConvex()) << open;
+    // a quad with a back face of its own is closed, but flat: nothing is inside it
+    auto twoSided = std::make_shared<Mesh>(*Mesh::Builtin("Quad"));
+    const size_t front = twoSided->indices.size();
+    for (size_t i = 0; i < front; i += 3)
+        twoSided->indices.insert(twoSided->indices.end(),
+                                 {twoSided->indices[i], twoSided->indices[i + 2], twoSided->indices[i + 1]});
+    twoSided->MarkChanged();
+    EXPECT_FALSE(twoSided->ClosedConvex());
+
+    // a box missing one triangle is open; one with a corner pushed in is dented
+    auto box = [] { return std::make_shared<Mesh>(*Mesh::Builtin("Box")); };
+    auto holed = box();
+    holed->indices.resize(holed->indices.size() - 3);
+    holed->MarkChanged();
+    EXPECT_FALSE(holed->ClosedConvex());
+    auto dented = box();
+    const glm::vec3 corner = dented->vertices[0].position;
+    for (Vertex& v : dented->vertices)
+        if (v.position == corner) v.position *= 0.5f;
+    dented->MarkChanged();
+    EXPECT_FALSE(dented->ClosedConvex());
+}
+
 // Round meshes small on screen are drawn from coarser versions, never finer ones, and never when large.
 TEST(MeshTest, RoundMeshesGetCoarserAsTheyShrinkOnScreen) {
     for (const char* name : {"Sphere", "Torus", "Tube"}) {

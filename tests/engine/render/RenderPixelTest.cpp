@@ -55,6 +55,50 @@ TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
     }
 }
 
+// A big box as a floor hides the sky's lower bands, which are then not drawn at all; wherever the sky
+// still shows (beside a narrow floor, where the near plane cuts the floor open, or all round from inside
+// it) it is drawn as before. Each frame follows one that left the floor's colour where the sky belongs.
+TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesAWholeBand) {
+    Material& sky = scene_.Service<RenderSettings>().Skybox();
+    sky.SetColor("_Color1", {0.9f, 0.4f, 0.2f, 1});
+    sky.SetColor("_Color2", {0.1f, 0.3f, 0.8f, 1});
+    RenderFrame();
+    const int skyOnly = renderer_->LastStats().drawCalls;
+    const glm::u8vec4 skyLowerLeft = Pixel(0, 0), skyLowerMiddle = Pixel(kWidth / 2, 2);
+
+    MeshRenderer& floor = Add("Box", "Unlit", {0, -30, 200}, 1.0f);
+    auto green = std::make_shared<Material>("Unlit");
+    green->SetColor("_Color", {0, 1, 0, 1});
+    floor.SetSharedMaterial(green);
+    auto floorOf = [&](glm::vec3 centre, glm::vec3 size) {
+        floor.GetTransform().SetPosition(centre);
+        floor.GetTransform().SetLocalScale(size);
+        RenderFrame();
+    };
+    floorOf({0, -30, 200}, {400, 52, 400});  // its top 4 below the camera, from beside it to far ahead
+    EXPECT_PIXEL_NEAR(Pixel(0, 0), glm::ivec3(0, 255, 0), 0);
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight - 1), Bytes(sky.GetColor("_Color2")), 3);
+    EXPECT_LT(renderer_->LastStats().drawCalls, skyOnly);  // the floor's one draw, and fewer bands
+
+    const struct {
+        const char* what;
+        glm::vec3 centre, size;
+        glm::u8vec4 sky;  // a pixel that must show the sky
+        glm::ivec2 at;
+    } cases[] = {
+        {"a narrow floor", {0, -30, 200}, {2, 52, 400}, skyLowerLeft, {0, 0}},
+        // its top 0.05 below the camera: under the near plane's lower edge, then cut open by it
+        {"a floor cut by the near plane", {0, -26.05f, 200}, {400, 52, 400}, skyLowerMiddle, {kWidth / 2, 2}},
+        {"the camera inside the box", {0, 0, 0}, {400, 400, 400}, skyLowerLeft, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        floorOf({0, -30, 200}, {400, 52, 400});
+        floorOf(c.centre, c.size);
+        EXPECT_PIXEL_NEAR(Pixel(c.at.x, c.at.y), glm::ivec3(c.sky.r, c.sky.g, c.sky.b), 0);
+    }
+}
+
 TEST_F(RenderPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
     Object& lightObj = scene_.CreateObject("Light");
     lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the left half is lit
