@@ -192,6 +192,8 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
     RenderSettings& rs = scene.Service<RenderSettings>();
     const bool skyCovers = cam != nullptr && rs.skybox && rs.skybox->ShaderName() == "Sky";
     glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // a software rasteriser's threads clear while this one lists the frame's draws
+    glFlush();
 
     if (cam != nullptr) {
         const glm::mat4 view = cam->ViewMatrix();
