@@ -80,6 +80,8 @@ constexpr float kSkyDepth = 0.99999f;
 int SkyBandRows(int height) {
     return std::clamp(height / 24, 1, 64);
 }
+// and a band partly hidden is drawn in runs of columns of this width, a tile's
+constexpr int kSkyColumn = 64;
 
 // How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough
 // that no pixel falls between them, little enough that the unfogged half's last pixels show no fog missing.
@@ -403,24 +405,38 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     prog.Set("uSkyDepth", kSkyDepth);
     const int bandRows = SkyBandRows(size.y);
     const glm::mat4 inverseViewProj = glm::inverse(frame_.viewProj);
-    // a pixel's width and height in normalised device coordinates, by which each band is widened all round
-    // when asking whether it is hidden, so that rounding cannot leave a pixel at its edge unfilled
+    // Whether the occluders hide the rectangle of pixels [x0, x1) × [y0, y1). It is widened by a pixel all
+    // round first, so that rounding cannot leave a pixel at its edge unfilled.
     const glm::vec2 pixel = 2.0f / glm::vec2(size);
+    auto hidden = [&](int x0, int x1, int y0, int y1) {
+        const glm::vec2 lo = glm::vec2(x0 - 1, y0 - 1) * pixel - 1.0f,
+                        hi = glm::vec2(x1 + 1, y1 + 1) * pixel - 1.0f;
+        return std::any_of(occluders_.begin(),
+                           occluders_.begin() + static_cast<std::ptrdiff_t>(occluderCount_),
+                           [&](const ConvexOccluder& o) {
+                               return o.Hides(frame_.viewProj, inverseViewProj, lo, hi, kSkyDepth);
+                           });
+    };
     glEnable(GL_SCISSOR_TEST);
     for (int y0 = 0; y0 < size.y; y0 += bandRows) {
         const int y1 = std::min(size.y, y0 + bandRows);
-        const glm::vec2 lo(-1.0f - pixel.x, static_cast<float>(y0 - 1) * pixel.y - 1.0f);
-        const glm::vec2 hi(1.0f + pixel.x, static_cast<float>(y1 + 1) * pixel.y - 1.0f);
-        if (std::any_of(occluders_.begin(), occluders_.begin() + static_cast<std::ptrdiff_t>(occluderCount_),
-                        [&](const ConvexOccluder& o) {
-                            return o.Hides(frame_.viewProj, inverseViewProj, lo, hi, kSkyDepth);
-                        }))
-            continue;
-        glScissor(0, y0, size.x, y1 - y0);
+        if (occluderCount_ > 0 && hidden(0, size.x, y0, y1)) continue;
         prog.Set("uSkyBand",
                  glm::vec2(static_cast<float>(y0), static_cast<float>(y1)) / static_cast<float>(size.y));
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
+        // Where an occluder hides only part of the band (the far end of a floor, say), the band is drawn in
+        // runs of columns a tile wide around what is hidden.
+        for (int x0 = 0; x0 < size.x;) {
+            int x1 = x0;
+            while (x1 < size.x &&
+                   (occluderCount_ == 0 || !hidden(x1, std::min(size.x, x1 + kSkyColumn), y0, y1)))
+                x1 = std::min(size.x, x1 + kSkyColumn);
+            if (x1 > x0) {
+                glScissor(x0, y0, x1 - x0, y1 - y0);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                ++stats_.drawCalls;
+            }
+            x0 = x1 == x0 ? std::min(size.x, x0 + kSkyColumn) : x1;
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);

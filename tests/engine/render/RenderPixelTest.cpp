@@ -55,47 +55,62 @@ TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
     }
 }
 
-// A big box as a floor hides the sky's lower bands, which are then not drawn at all; wherever the sky
-// still shows (beside a narrow floor, where the near plane cuts the floor open, or all round from inside
-// it) it is drawn as before. Each frame follows one that left the floor's colour where the sky belongs.
-TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesAWholeBand) {
+// A big box as a floor hides the sky's lower bands, and parts of the bands above, which are then not drawn
+// at all. Every pixel must still be drawn each frame: a frame drawn over a stale all-green one and over a
+// stale sky-only one must come out the same, beside a narrow or an off-centre floor (or ceiling), where the
+// near plane cuts the floor open, and all round from inside the box.
+TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
     Material& sky = scene_.Service<RenderSettings>().Skybox();
     sky.SetColor("_Color1", {0.9f, 0.4f, 0.2f, 1});
     sky.SetColor("_Color2", {0.1f, 0.3f, 0.8f, 1});
-    RenderFrame();
-    const int skyOnly = renderer_->LastStats().drawCalls;
-    const glm::u8vec4 skyLowerLeft = Pixel(0, 0), skyLowerMiddle = Pixel(kWidth / 2, 2);
-
     MeshRenderer& floor = Add("Box", "Unlit", {0, -30, 200}, 1.0f);
     auto green = std::make_shared<Material>("Unlit");
     green->SetColor("_Color", {0, 1, 0, 1});
     floor.SetSharedMaterial(green);
-    auto floorOf = [&](glm::vec3 centre, glm::vec3 size) {
+    auto frameWith = [&](glm::vec3 centre, glm::vec3 size, float roll = 0.0f) {
         floor.GetTransform().SetPosition(centre);
         floor.GetTransform().SetLocalScale(size);
+        floor.GetTransform().SetEulerAngles({0, 0, roll});
         RenderFrame();
+        return target_->ReadPixels();
     };
-    floorOf({0, -30, 200}, {400, 52, 400});  // its top 4 below the camera, from beside it to far ahead
+    const glm::vec3 wide(400, 52, 400);  // its top 4 below the camera, from beside it to far ahead
+    floor.GetObject().SetActive(false);
+    RenderFrame();
+    const int skyOnly = renderer_->LastStats().drawCalls;
+    floor.GetObject().SetActive(true);
+    frameWith({0, -30, 200}, wide);
     EXPECT_PIXEL_NEAR(Pixel(0, 0), glm::ivec3(0, 255, 0), 0);
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight - 1), Bytes(sky.GetColor("_Color2")), 3);
-    EXPECT_LT(renderer_->LastStats().drawCalls, skyOnly);  // the floor's one draw, and fewer bands
+    EXPECT_LT(renderer_->LastStats().drawCalls, skyOnly);  // the floor's one draw, and fewer of the sky's
 
     const struct {
         const char* what;
         glm::vec3 centre, size;
-        glm::u8vec4 sky;  // a pixel that must show the sky
-        glm::ivec2 at;
+        float roll = 0.0f;
     } cases[] = {
-        {"a narrow floor", {0, -30, 200}, {2, 52, 400}, skyLowerLeft, {0, 0}},
+        {"a wide floor", {0, -30, 200}, wide},
+        {"a narrow floor", {0, -30, 200}, {2, 52, 400}},
+        // its left edge 1.2 right of the camera: in the lower rows, past the right column's first pixels
+        {"an off-centre floor", {201.2f, -30, 200}, wide},
+        // and as a ceiling, whose edge leans the other way on the screen
+        {"an off-centre ceiling", {201.2f, 30, 200}, wide},
         // its top 0.05 below the camera: under the near plane's lower edge, then cut open by it
-        {"a floor cut by the near plane", {0, -26.05f, 200}, {400, 52, 400}, skyLowerMiddle, {kWidth / 2, 2}},
-        {"the camera inside the box", {0, 0, 0}, {400, 400, 400}, skyLowerLeft, {0, 0}},
+        {"a floor cut by the near plane", {0, -26.05f, 200}, wide},
+        {"the camera inside the box", {0, 0, 0}, {400, 400, 400}},
+        // a wall turned on the view's axis: its lower edge rises a row every three pixels across a band
+        {"a wall turned one way", {-5.22f, 20.36f, 10}, {40, 40, 1}, 18.4f},
+        {"a wall turned the other way", {7.42f, 20.36f, 10}, {40, 40, 1}, -18.4f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        floorOf({0, -30, 200}, {400, 52, 400});
-        floorOf(c.centre, c.size);
-        EXPECT_PIXEL_NEAR(Pixel(c.at.x, c.at.y), glm::ivec3(c.sky.r, c.sky.g, c.sky.b), 0);
+        floor.GetObject().SetActive(false);
+        RenderFrame();
+        floor.GetObject().SetActive(true);
+        const std::vector<uint8_t> overSky = frameWith(c.centre, c.size, c.roll);
+        frameWith({0, 0, 1}, {50, 50, 0.5f});  // a wall filling the view: all green
+        const std::vector<uint8_t> overGreen = frameWith(c.centre, c.size, c.roll);
+        EXPECT_TRUE(overSky == overGreen);
     }
 }
 
