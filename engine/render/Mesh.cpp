@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -26,15 +27,18 @@ bool IsClosedConvex(const std::vector<Vertex>& vertices, const std::vector<uint3
     for (const uint32_t i : indices)
         if (i >= vertices.size()) return false;
     auto at = [&](size_t k) { return vertices[indices[k]].position; };
-    auto walks = [&](const glm::vec3& from, const glm::vec3& to) {
-        int n = 0;
-        for (size_t t = 0; t < indices.size(); t += 3)
-            for (size_t e = 0; e < 3; ++e) n += at(t + e) == from && at(t + (e + 1) % 3) == to;
-        return n;
-    };
+    // closed when the edges walked one way, sorted, are the edges walked the other way, sorted
+    using Edge = std::array<float, 6>;
+    std::vector<Edge> forth, back;
     for (size_t t = 0; t < indices.size(); t += 3)
-        for (size_t e = 0; e < 3; ++e)
-            if (walks(at(t + e), at(t + (e + 1) % 3)) != walks(at(t + (e + 1) % 3), at(t + e))) return false;
+        for (size_t e = 0; e < 3; ++e) {
+            const glm::vec3 a = at(t + e), b = at(t + (e + 1) % 3);
+            forth.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+            back.push_back({b.x, b.y, b.z, a.x, a.y, a.z});
+        }
+    std::sort(forth.begin(), forth.end());
+    std::sort(back.begin(), back.end());
+    if (forth != back) return false;
 
     glm::vec3 lo = at(0), hi = at(0), centroid(0.0f);
     for (size_t k = 0; k < indices.size(); ++k) {

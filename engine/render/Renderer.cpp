@@ -80,7 +80,7 @@ constexpr float kSkyDepth = 0.99999f;
 int SkyBandRows(int height) {
     return std::clamp(height / 24, 1, 64);
 }
-// and a band partly hidden is drawn in runs of columns of this width, a tile's
+// A band that is hidden in part is drawn in runs of columns this wide, a tile's.
 constexpr int kSkyColumn = 64;
 
 // How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough

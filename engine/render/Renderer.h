@@ -1,5 +1,6 @@
-// Draws a scene into the bound framebuffer: opaque objects near to far, the sky behind them, transparent
-// objects and particles far to near, then the overlays (the UI) in the order they were registered.
+// Draws a scene into the bound framebuffer: opaque objects near to far, the sky behind them (left out where
+// a big closed convex mesh, such as a floor, hides it), transparent objects and particles far to near, then
+// the overlays (the UI) in the order they were registered.
 #pragma once
 
 #include <functional>
