@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/render/Mesh.h"
 
@@ -52,22 +53,25 @@ bool ConvexOccluder::Hides(const glm::mat4& viewProj, const glm::mat4& inverseVi
     // the solid meets it beyond the near plane, and the pixels it covers there form one convex patch of
     // screen, since the solid is convex. The rectangle is hidden when its four corners are.
     // (clipping a polygon by a plane adds at most one corner)
-    std::array<glm::vec3, 4 + Mesh::kConvexCheckTriangles> patch, kept;
+    std::array<glm::vec3, 4 + Mesh::kConvexCheckTriangles> first, second;
+    glm::vec3 *patch = first.data(), *kept = second.data();
     patch[0] = Unproject(inverseViewProj, {lo.x, lo.y, -1.0f});
     patch[1] = Unproject(inverseViewProj, {hi.x, lo.y, -1.0f});
     patch[2] = Unproject(inverseViewProj, {hi.x, hi.y, -1.0f});
     patch[3] = Unproject(inverseViewProj, {lo.x, hi.y, -1.0f});
+    // touching, give or take rounding, counts as meeting it
+    const float slack = 1e-3f * glm::length(patch[2] - patch[0]);
     size_t count = 4;
     for (const glm::vec4& plane : planes_) {
-        // the part of the patch inside this face's plane, touching counted as inside
+        // the part of the patch inside this face's plane
         size_t keptCount = 0;
         for (size_t i = 0; i < count; ++i) {
             const glm::vec3 &a = patch[i], &b = patch[(i + 1) % count];
-            const float sa = Side(plane, a), sb = Side(plane, b);
+            const float sa = Side(plane, a) - slack, sb = Side(plane, b) - slack;
             if (sa <= 0.0f) kept[keptCount++] = a;
             if ((sa <= 0.0f) != (sb <= 0.0f)) kept[keptCount++] = a + (b - a) * (sa / (sa - sb));
         }
-        patch.swap(kept);
+        std::swap(patch, kept);
         count = keptCount;
         if (count == 0) break;
     }
