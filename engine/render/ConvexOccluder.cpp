@@ -21,9 +21,10 @@ float Side(const glm::vec4& plane, const glm::vec3& p) {
 
 }  // namespace
 
-void ConvexOccluder::Set(const Mesh& mesh, const glm::mat4& model) {
+void ConvexOccluder::Set(const Mesh& mesh, const glm::mat4& model, const glm::mat4& viewProj, float depth) {
     planes_.clear();
     corners_.clear();
+    nearerThanDepth_ = false;
     if (mesh.indices.size() / 3 > Mesh::kConvexCheckTriangles) return;  // hides nothing
     glm::vec3 centroid(0.0f);
     for (const uint32_t i : mesh.indices) {
@@ -40,15 +41,14 @@ void ConvexOccluder::Set(const Mesh& mesh, const glm::mat4& model) {
         if (glm::dot(out, centroid - corners_[t]) > 0.0f) out = -out;
         planes_.emplace_back(out, -glm::dot(out, corners_[t]));
     }
+    nearerThanDepth_ = std::none_of(corners_.begin(), corners_.end(), [&](const glm::vec3& c) {
+        const glm::vec4 clip = viewProj * glm::vec4(c, 1.0f);
+        return clip.w > 0.0f && clip.z >= depth * clip.w;
+    });
 }
 
-bool ConvexOccluder::Hides(const glm::mat4& viewProj, const glm::mat4& inverseViewProj, glm::vec2 lo,
-                           glm::vec2 hi, float depth) const {
-    if (planes_.empty()) return false;
-    // all of it nearer than `depth`: whichever of its faces are drawn, none is clipped or lost behind it
-    for (const glm::vec3& c : corners_)
-        if (const glm::vec4 clip = viewProj * glm::vec4(c, 1.0f); clip.w > 0.0f && clip.z >= depth * clip.w)
-            return false;
+bool ConvexOccluder::Hides(const glm::mat4& inverseViewProj, glm::vec2 lo, glm::vec2 hi) const {
+    if (planes_.empty() || !nearerThanDepth_) return false;
     // Nothing of it on the near plane behind the rectangle: then every ray through the rectangle that meets
     // the solid meets it beyond the near plane, and the pixels it covers there form one convex patch of
     // screen, since the solid is convex. The rectangle is hidden when its four corners are.

@@ -280,7 +280,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                     if (skyCovers && opaqueItem && def->fillsFaces && pixels >= bandPixels &&
                         mesh->ClosedConvex()) {
                         if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
-                        occluders_[occluderCount_++].Set(*mesh, model);
+                        occluders_[occluderCount_++].Set(*mesh, model, viewProj, kSkyDepth);
                     }
                 }
             }
@@ -413,9 +413,7 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
                         hi = glm::vec2(x1 + 1, y1 + 1) * pixel - 1.0f;
         return std::any_of(occluders_.begin(),
                            occluders_.begin() + static_cast<std::ptrdiff_t>(occluderCount_),
-                           [&](const ConvexOccluder& o) {
-                               return o.Hides(frame_.viewProj, inverseViewProj, lo, hi, kSkyDepth);
-                           });
+                           [&](const ConvexOccluder& o) { return o.Hides(inverseViewProj, lo, hi); });
     };
     glEnable(GL_SCISSOR_TEST);
     for (int y0 = 0; y0 < size.y; y0 += bandRows) {

@@ -77,8 +77,8 @@ struct ShaderDef {
     RenderQueue queue = RenderQueue::Opaque;
     bool cullBack = true;
     bool fogged = true;  // whether it takes the scene's fog (FOG is defined while fog is on)
-    bool fillsFaces =
-        true;  // sets every pixel of its faces (discards none), so what is behind them is hidden
+    // sets every pixel of its faces (discards none), so what is behind them is hidden
+    bool fillsFaces = true;
     std::vector<ShaderSwitch> switches;
     // Has a FLAT_FACES variant for meshes whose faces are flat (see Mesh::FlatFaces), defined for both of
     // its stages.
