@@ -347,34 +347,66 @@ float RadiusWithinAPixel(int segments) {
     return 1.0f / (1.0f - std::cos(kPi / static_cast<float>(segments)));
 }
 
+// Coarser versions of a round mesh whose outline is shaped by two segment counts, each keeping it within a
+// pixel up to the on-screen radius its limit gives. Every size at which either count may drop gets a
+// version with both counts at the fewest that size allows, from `coarsest` up to the counts of the mesh
+// itself (drawn whole beyond the finest version's size), so neither count is ever finer than it needs be.
+template <class Limit1, class Limit2, class Make>
+std::vector<Mesh::Lod> CoarserVersions(std::pair<int, int> coarsest, std::pair<int, int> full, Limit1 limit1,
+                                       Limit2 limit2, Make make) {
+    auto fewest = [](int from, int to, float pixels, const auto& limit) {
+        for (int n = from; n < to; ++n)
+            if (limit(n) >= pixels) return n;
+        return to;
+    };
+    const float finest = std::min(limit1(full.first), limit2(full.second));
+    std::vector<float> sizes;
+    for (int n = coarsest.first; n <= full.first; ++n) sizes.push_back(limit1(n));
+    for (int n = coarsest.second; n <= full.second; ++n) sizes.push_back(limit2(n));
+    std::sort(sizes.begin(), sizes.end());
+    std::vector<Mesh::Lod> lods;
+    std::pair<int, int> last{0, 0};
+    for (const float pixels : sizes) {
+        if (pixels > finest) break;
+        const std::pair<int, int> counts{fewest(coarsest.first, full.first, pixels, limit1),
+                                         fewest(coarsest.second, full.second, pixels, limit2)};
+        if (counts == last) continue;
+        last = counts;
+        lods.push_back(
+            {std::min(limit1(counts.first), limit2(counts.second)), make(counts.first, counts.second)});
+    }
+    return lods;
+}
+
 // The built-in round meshes, with coarser versions for when they are small on screen.
 std::shared_ptr<const Mesh> RoundSphere() {
     auto full = Mesh::Sphere();
-    std::vector<Mesh::Lod> lods;
-    for (const auto& [segments, rings] : {std::pair{24, 16}, {16, 12}, {12, 8}})
-        lods.push_back({std::min(RadiusWithinAPixel(segments), RadiusWithinAPixel(2 * rings)),
-                        Mesh::Sphere(segments, rings)});
-    full->SetLods(0.5f, std::move(lods));
+    // seen from a pole the outline is a circle of `segments` sides, from the side one of twice `rings`; the
+    // rings come in pairs, so that one always runs round the equator
+    full->SetLods(0.5f,
+                  CoarserVersions(
+                      {12, 4}, {32, 10}, RadiusWithinAPixel,
+                      [](int ringPairs) { return RadiusWithinAPixel(4 * ringPairs); },
+                      [](int segments, int ringPairs) { return Mesh::Sphere(segments, 2 * ringPairs); }));
     return full;
 }
 std::shared_ptr<const Mesh> RoundTorus() {
     constexpr float kMajor = 0.4f, kMinor = 0.1f;
     auto full = Mesh::Torus(kMajor, kMinor);
-    std::vector<Mesh::Lod> lods;
     // the outline: the outer circle, and the tube's own section, a fifth of the radius across
-    for (const auto& [segments, sides] : {std::pair{28, 12}, {20, 10}, {14, 8}, {10, 6}})
-        lods.push_back(
-            {std::min(RadiusWithinAPixel(segments), RadiusWithinAPixel(sides) * (kMajor + kMinor) / kMinor),
-             Mesh::Torus(kMajor, kMinor, segments, sides)});
-    full->SetLods(kMajor + kMinor, std::move(lods));
+    full->SetLods(kMajor + kMinor,
+                  CoarserVersions(
+                      {10, 6}, {40, 12}, RadiusWithinAPixel,
+                      [](int sides) { return RadiusWithinAPixel(sides) * (kMajor + kMinor) / kMinor; },
+                      [](int segments, int sides) { return Mesh::Torus(kMajor, kMinor, segments, sides); }));
     return full;
 }
 std::shared_ptr<const Mesh> RoundTube() {
     auto full = Mesh::Tube();
-    std::vector<Mesh::Lod> lods;
-    for (const int segments : {24, 16, 12})
-        lods.push_back({RadiusWithinAPixel(segments), Mesh::Tube(0.08f, segments)});
-    full->SetLods(0.5f, std::move(lods));
+    // its outline has one count: the second never limits
+    full->SetLods(0.5f, CoarserVersions(
+                            {12, 1}, {32, 1}, RadiusWithinAPixel, [](int) { return 1e30f; },
+                            [](int segments, int) { return Mesh::Tube(0.08f, segments); }));
     return full;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "engine/render/Mesh.h"
 
@@ -138,6 +139,16 @@ TEST(MeshTest, CoarserVersionsKeepTheirOutlineWithinAPixel) {
             const float side = corner * std::cos(kPi / static_cast<float>(spokes.size()));
             const float worst = std::max(corner - radius, radius - side) * pixels / radius;
             EXPECT_LE(worst, 1.001f) << pixels << " px, " << spokes.size() << " corners";
+            if (std::string_view(name) == "Torus") {
+                // the hole's edge, three fifths of the way out, must keep within the pixel as well
+                float inner = corner;
+                for (const Vertex& v : drawn.vertices)
+                    inner = std::min(inner, std::hypot(v.position.x, v.position.z));
+                const float hole = radius * 0.6f;
+                const float innerSide = inner * std::cos(kPi / static_cast<float>(spokes.size()));
+                const float strays = std::max(inner - hole, hole - innerSide) * pixels / radius;
+                EXPECT_LE(strays, 1.001f) << pixels << " px, the hole's edge";
+            }
         }
     }
 }
