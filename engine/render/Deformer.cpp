@@ -137,7 +137,9 @@ void Deformable::Apply() {
     for (MeshDeformer* d : active) {
         const glm::mat4 toDeformer = d->GetTransform().WorldToLocal() * meshToWorld;
         const glm::mat4 back = worldToMesh * d->GetTransform().LocalToWorld();
-        const glm::mat3 toDeformerDir(toDeformer), backDir(back);
+        // normals go through a transform by its inverse transpose, the same for every vertex
+        const glm::mat3 normalToDeformer = glm::transpose(glm::inverse(glm::mat3(toDeformer)));
+        const glm::mat3 normalBack = glm::transpose(glm::inverse(glm::mat3(back)));
         for (Vertex& v : deformed_->vertices) {
             const glm::vec3 p = glm::vec3(toDeformer * glm::vec4(v.position, 1.0f));
             const glm::vec3 q = d->Deform(p);
@@ -150,10 +152,10 @@ void Deformable::Apply() {
                 jac[a] = (d->Deform(p + step) - q) / h;
             }
             const float det = glm::determinant(jac);
-            glm::vec3 n = glm::transpose(glm::inverse(toDeformerDir)) * v.normal;
+            glm::vec3 n = normalToDeformer * v.normal;
             if (std::abs(det) > 1e-9f) n = glm::transpose(glm::inverse(jac)) * n;
             v.position = glm::vec3(back * glm::vec4(q, 1.0f));
-            const glm::vec3 nb = glm::transpose(glm::inverse(backDir)) * n;
+            const glm::vec3 nb = normalBack * n;
             const float len = glm::length(nb);
             if (len > 1e-12f) v.normal = nb / len;
         }
