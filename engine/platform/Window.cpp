@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/platform/MemoryPolicy.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ bool DisplayAvailable() {
 }
 
 Window::Window(const WindowOptions& o) {
+    KeepFreedMemoryForReuse();  // a window's frames free and take back the same memory every frame
     offscreen_ = o.offscreen || !DisplayAvailable();
     // With no display SDL would try Wayland and X11 first and print noise: go straight to offscreen EGL.
     if (offscreen_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
