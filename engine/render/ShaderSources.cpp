@@ -37,7 +37,7 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec3 uCameraPos;
-out vec3 vView;  // on smooth meshes, whose triangles are small, unit length (see below)
+out vec3 vView;  // from the camera to the point; flat faces' pixels use it
 out vec2 vUv;
 #if defined(GLOSS) && !defined(FLAT_FACES)
 out float vHalfScale;  // one over the length of the sum of the unit vectors to the light and the viewer
@@ -52,6 +52,8 @@ flat out vec3 vFaceColor;  // the lit colour
 flat out vec2 vFaceShade;  // the normal's cosine with the light, and how lit the face is
 #else
 out vec3 vNormal;
+out float vNdl;  // the normal's cosines with the light and the viewer, times the normal's length
+out float vNdv;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -71,11 +73,14 @@ void main() {
 #else
     vNormal = uNormalMatrix * aNormal;
     // A smooth mesh is a fine one: across one of its triangles the direction to the camera turns so little
-    // that unit directions at the corners stay unit length within a part in ten thousand between them, and
-    // the pixels need not normalise it. Likewise for the highlight's half vector's length.
-    vView = normalize(vView);
+    // that what depends on it alone (its cosine with the light, the highlight's half vector's length) is
+    // worked out here at the corners. The normal's cosines are linear in the interpolated normal, so a pixel
+    // only divides them by that normal's length.
+    vec3 toEye = -normalize(vView);
+    vNdl = dot(vNormal, uToLight);
+    vNdv = dot(vNormal, toEye);
 #ifdef GLOSS
-    vHalfScale = inversesqrt(max(2.0 - 2.0 * dot(uToLight, vView), 1e-6));
+    vHalfScale = inversesqrt(max(2.0 + 2.0 * dot(uToLight, toEye), 1e-6));
 #endif
 #endif
     gl_Position = uViewProj * world;
@@ -112,9 +117,9 @@ vec3 ApplyFog(vec3 c) {
 
 // Soft toon shading: the lit side takes _Color, the side away from the light _ColorDimCurve, with a soft
 // band between them, a glossy highlight (GLOSS) and a rim (RIM) that lifts the silhouette off the
-// background. The colours arrive already lit and scaled (see JellyUniforms), a smooth mesh's view direction
-// arrives unit length (a flat face's is normalised here), and smoothstep's fixed edges are folded into a
-// multiply and an add.
+// background. The colours arrive already lit and scaled (see JellyUniforms), a smooth mesh's normal's
+// cosines with the light and the viewer arrive worked out at the corners (a flat face's view direction is
+// normalised here), and smoothstep's fixed edges are folded into a multiply and an add.
 const char* kJellyFragment = R"(
 uniform vec4 _Color;
 uniform vec3 uDimLit;
@@ -123,31 +128,31 @@ uniform vec2 uShade;
 uniform vec3 uRimLit;    // the rim's colour times its strength, under the light
 uniform vec3 uGlossLit;  // the highlight's colour times its strength, under the light
 uniform float _RimPower;
-#if defined(GLOSS) && !defined(FLAT_FACES)
+#ifndef FLAT_FACES
+in float vNdl;
+in float vNdv;
+#ifdef GLOSS
 in float vHalfScale;
+#endif
 #endif
 float Ease(float t) {
     return t * t * (3.0 - 2.0 * t);
 }
 void main() {
-#if defined(FLAT_FACES) && (defined(RIM) || defined(GLOSS))
-    float invDistance = inversesqrt(dot(vView, vView));
-#else
-    const float invDistance = 1.0;  // a smooth mesh's view direction comes unit length
-#endif
 #ifdef FLAT_FACES
-    const float invNormal = 1.0;
+#if defined(RIM) || defined(GLOSS)
+    float invDistance = inversesqrt(dot(vView, vView));
+    float ndv = -dot(vNormal, vView) * invDistance;
+#endif
     float ndl = vFaceShade.x;
     float lit = vFaceShade.y;
     vec3 c = vFaceColor;
 #else
     float invNormal = inversesqrt(dot(vNormal, vNormal));
-    float ndl = dot(vNormal, uToLight) * invNormal;
+    float ndl = vNdl * invNormal;
+    float ndv = vNdv * invNormal;
     float lit = Ease(clamp(ndl * uShade.x + uShade.y, 0.0, 1.0));
     vec3 c = uDimLit + lit * uLitDelta;
-#endif
-#if defined(RIM) || defined(GLOSS)
-    float ndv = -dot(vNormal, vView) * invNormal * invDistance;
 #endif
 #ifdef RIM
     float edge = 1.0 - clamp(ndv, 0.0, 1.0);
