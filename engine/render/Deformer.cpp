@@ -142,8 +142,8 @@ void Deformable::Apply(float screenRadius) {
     // the version it asks for instead (a shrinking one is caught up with next time)
     const float before = stretch_;
     stretch_ = std::max(1.0f, deformed_->BoundingRadius() / std::max(source->BoundingRadius(), 1e-6f));
-    if (const Mesh* wanted = VersionFor(*base, screenRadius); stretch_ > before && wanted != source)
-        Deform(*wanted, active);
+    if (stretch_ > before && VersionFor(*base, screenRadius) != source)
+        Deform(*VersionFor(*base, screenRadius), active);
     mr->SetDeformedMesh(deformed_);
 }
 
