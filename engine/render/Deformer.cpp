@@ -1,6 +1,5 @@
 #include "engine/render/Deformer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <nlohmann/json.hpp>
@@ -115,11 +114,7 @@ void Deformable::AddDeformer(MeshDeformer& d) {
     deformers_->push_back(&d);
 }
 
-const Mesh* Deformable::VersionFor(const Mesh& base, float screenRadius) const {
-    return screenRadius < 0.0f || !base.HasLods() ? &base : &base.ForScreenRadius(screenRadius * stretch_);
-}
-
-void Deformable::Apply(float screenRadius) {
+void Deformable::Apply() {
     MeshRenderer* mr = GetObject().GetComponent<MeshRenderer>();
     if (mr == nullptr) return;
     Resolve();
@@ -132,31 +127,11 @@ void Deformable::Apply(float screenRadius) {
         mr->SetDeformedMesh(nullptr);
         return;
     }
-    if (base != base_) {
-        base_ = base;
-        copies_.clear();
+    if (!deformed_ || source_ != base.get() || deformed_->vertices.size() != base->vertices.size()) {
+        deformed_ = std::make_shared<Mesh>(*base);
+        source_ = base.get();
     }
-    const Mesh* source = VersionFor(*base, screenRadius);
-    Deform(*source, active);
-    // the stretch is known only once deformed: when it grew past what the version was chosen for, deform
-    // the version it asks for instead (a shrinking one is caught up with next time)
-    const float before = stretch_;
-    stretch_ = std::max(1.0f, deformed_->BoundingRadius() / std::max(source->BoundingRadius(), 1e-6f));
-    if (stretch_ > before && VersionFor(*base, screenRadius) != source)
-        Deform(*VersionFor(*base, screenRadius), active);
-    mr->SetDeformedMesh(deformed_);
-}
-
-void Deformable::Deform(const Mesh& source, const std::vector<MeshDeformer*>& active) {
-    auto copy =
-        std::find_if(copies_.begin(), copies_.end(), [&](const Copy& c) { return c.source == &source; });
-    if (copy == copies_.end()) copy = copies_.insert(copies_.end(), {&source, 0, nullptr});
-    if (!copy->mesh || copy->sourceVersion != source.Version()) {
-        copy->mesh = std::make_shared<Mesh>(source);
-        copy->sourceVersion = source.Version();
-    }
-    deformed_ = copy->mesh;
-    deformed_->vertices = source.vertices;
+    deformed_->vertices = base->vertices;
     const glm::mat4 meshToWorld = GetTransform().LocalToWorld();
     const glm::mat4 worldToMesh = glm::inverse(meshToWorld);
     for (MeshDeformer* d : active) {
@@ -186,6 +161,7 @@ void Deformable::Deform(const Mesh& source, const std::vector<MeshDeformer*>& ac
         }
     }
     deformed_->MarkChanged();
+    mr->SetDeformedMesh(deformed_);
 }
 
 }  // namespace engine

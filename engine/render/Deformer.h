@@ -78,10 +78,7 @@ public:
     const DeformerList& Deformers() const { return *deformers_; }
 
     // Recomputes the deformed mesh and hands it to the renderer; the renderer calls this before drawing.
-    // Given the on-screen radius its mesh's outline spans undeformed, a round mesh is deformed from the
-    // coarsest version that keeps the outline within a pixel at that size stretched as the deformers
-    // stretch it; without one (negative), from the mesh itself.
-    void Apply(float screenRadius = -1.0f);
+    void Apply();
     const Mesh* DeformedMesh() const { return deformed_.get(); }
 
 private:
@@ -89,20 +86,8 @@ private:
     std::shared_ptr<DeformerList> deformers_ = std::make_shared<DeformerList>();
     std::vector<std::string> names_;
     bool resolved_ = false;
-    // the version of `base` to deform when its outline spans `screenRadius` pixels undeformed
-    const Mesh* VersionFor(const Mesh& base, float screenRadius) const;
-    void Deform(const Mesh& source, const std::vector<MeshDeformer*>& active);
-    // A deformed copy of each version deformed so far, so that going back and forth between two makes
-    // nothing new; the mesh they come from is held so that none of them goes away.
-    struct Copy {
-        const Mesh* source;
-        uint64_t sourceVersion;
-        std::shared_ptr<Mesh> mesh;
-    };
-    std::shared_ptr<const Mesh> base_;
-    std::vector<Copy> copies_;
     std::shared_ptr<Mesh> deformed_;
-    float stretch_ = 1.0f;  // how far the deformers last moved the outline out, as a factor
+    const Mesh* source_ = nullptr;
 };
 
 }  // namespace engine

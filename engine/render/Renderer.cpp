@@ -219,16 +219,6 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         const float bandPixels = static_cast<float>(size.x) * static_cast<float>(SkyBandRows(size.y));
         // pixels one world unit spans at depth 1, to pick round meshes' coarser versions by size on screen
         const float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y);
-        // a sphere about a point at this depth, seen from the camera, has an outline of radius / sqrt(depth²
-        // - radius²) times pixelsPerUnit; a sphere holding the camera has none
-        auto outline = [&](float radius, float depth) {
-            const float seen = depth * depth - radius * radius;
-            return depth > 0.0f && seen > 1e-6f ? radius * pixelsPerUnit / std::sqrt(seen) : -1.0f;
-        };
-        auto scaleOf = [](const glm::mat4& model) {
-            return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                             glm::length(glm::vec3(model[2]))});
-        };
         scene.ForEachObject([&](Object& object) {
             Object* o = &object;
             if (!o->ActiveInHierarchy()) return;
@@ -238,16 +228,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                     lightDir = light->Direction();
                     lightColor = light->color * light->intensity;
                 } else if (auto* host = dynamic_cast<Deformable*>(comp.get())) {
-                    // a round mesh is deformed from the version its size on screen asks for
-                    float screenRadius = -1.0f;
-                    const MeshRenderer* mr = o->GetComponent<MeshRenderer>();
-                    if (const Mesh* base = mr != nullptr ? mr->GetMesh().get() : nullptr;
-                        base && base->HasLods()) {
-                        const glm::mat4 model = o->GetTransform().LocalToWorld();
-                        screenRadius = outline(base->LodBoundingRadius() * scaleOf(model),
-                                               glm::dot(glm::vec3(model[3]) - camPos, forward));
-                    }
-                    host->Apply(screenRadius);
+                    host->Apply();
                 }
             }
         });
@@ -260,7 +241,9 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // scaled to nothing
                 const float dist = glm::distance(glm::vec3(model[3]), camPos);
                 const Mesh* mesh = mr->DrawnMesh();
-                const float scale = scaleOf(model);
+                const float scale =
+                    std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                              glm::length(glm::vec3(model[2]))});
                 const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
                 // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all
                 const float reach = mesh->BoundingRadius() * scale;
@@ -269,14 +252,19 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 // halves, so its near pixels skip the fog; a smaller one is not worth a second draw
                 const bool splitAtFog = fogged && (depth - reach) * fogLinear.x + fogLinear.y < 0.0f &&
                                         2.0f * reach * fogLinear.x > kFogSplitMinDepth;
-                const float reachOnScreen = outline(reach, depth);
+                // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² -
+                // radius²) times pixelsPerUnit; a sphere holding the camera has none
+                auto outline = [&](float radius) {
+                    const float seen = depth * depth - radius * radius;
+                    return depth > 0.0f && seen > 1e-6f ? radius * pixelsPerUnit / std::sqrt(seen) : -1.0f;
+                };
+                const float reachOnScreen = outline(reach);
                 const float pixels = depth + reach <= 0.0f ? 0.0f  // wholly behind the camera
                                      : reachOnScreen < 0.0f
                                          ? 1e30f  // all around it
                                          : glm::pi<float>() * reachOnScreen * reachOnScreen;
                 if (mesh->HasLods())
-                    if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale, depth);
-                        lodRadius >= 0.0f)
+                    if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)
                         mesh = &mesh->ForScreenRadius(lodRadius);
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
                     auto m = mr->SharedMaterial(i);

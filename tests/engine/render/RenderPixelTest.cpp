@@ -307,31 +307,5 @@ TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     EXPECT_EQ(renderer_->LastStats().triangles, static_cast<int>(host.DeformedMesh()->indices.size() / 3));
 }
 
-// A squashed ball's outline is wider than the ball's: from its first squashed frame on it is deformed from
-// the finer version that wider outline asks for, yet not from the whole mesh, and going back and forth
-// between two sizes makes no new meshes.
-TEST_F(RenderPixelTest, ADeformedBallIsDeformedFromTheVersionItsWidenedOutlineAsksFor) {
-    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 24}, 10.0f);
-    RenderFrame();
-    const int plain = renderer_->LastStats().triangles;
-    Deformable& host = ball.GetObject().AddComponent<Deformable>();
-    Object& squash = scene_.CreateObject("Squash and Stretch", &ball.GetTransform());
-    host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());
-    squash.GetComponent<SquashStretchDeformer>()->SetFactor(-0.45f);
-    RenderFrame();
-    const int squashed = renderer_->LastStats().triangles;
-    EXPECT_GT(squashed, plain);
-    EXPECT_LT(squashed, static_cast<int>(Mesh::Builtin("Sphere")->indices.size() / 3));
-    const Mesh* near = host.DeformedMesh();
-
-    ball.GetTransform().SetPosition({0, 0, 300});
-    RenderFrame();
-    EXPECT_LT(renderer_->LastStats().triangles, squashed);
-    ball.GetTransform().SetPosition({0, 0, 24});
-    RenderFrame();
-    EXPECT_EQ(host.DeformedMesh(), near);
-    EXPECT_EQ(renderer_->LastStats().triangles, squashed);
-}
-
 }  // namespace
 }  // namespace engine::test
