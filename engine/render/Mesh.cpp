@@ -381,13 +381,13 @@ std::vector<Mesh::Lod> CoarserVersions(std::pair<int, int> coarsest, std::pair<i
 // The built-in round meshes, with coarser versions for when they are small on screen.
 std::shared_ptr<const Mesh> RoundSphere() {
     auto full = Mesh::Sphere();
-    // seen from a pole the outline is a circle of `segments` sides, from the side one of twice `rings`; the
-    // rings come in pairs, so that one always runs round the equator
-    full->SetLods(0.5f,
-                  CoarserVersions(
-                      {12, 4}, {32, 10}, RadiusWithinAPixel,
-                      [](int ringPairs) { return RadiusWithinAPixel(4 * ringPairs); },
-                      [](int segments, int ringPairs) { return Mesh::Sphere(segments, 2 * ringPairs); }));
+    // Seen from a pole the outline is a circle of `segments` sides, from the side one of twice `rings`; seen
+    // from between, it runs across faces that both counts flatten, so neither is let down to its own limit.
+    std::vector<Mesh::Lod> lods;
+    for (const auto& [segments, rings] : {std::pair{24, 16}, {16, 12}, {12, 8}})
+        lods.push_back({std::min(RadiusWithinAPixel(segments), RadiusWithinAPixel(2 * rings)),
+                        Mesh::Sphere(segments, rings)});
+    full->SetLods(0.5f, std::move(lods));
     return full;
 }
 std::shared_ptr<const Mesh> RoundTorus() {
