@@ -23,7 +23,7 @@ public:
 
 private:
     std::vector<glm::vec4> planes_;   // world space, facing out: inside where dot(xyz, p) + w <= 0
-    std::vector<glm::vec3> corners_;  // world space
+    std::vector<glm::vec3> corners_;  // world space; only Set reads them, kept to reuse the storage
     bool nearerThanDepth_ = false;    // all of it: whichever of its faces are drawn, none is lost behind
 };
 
