@@ -4,7 +4,8 @@
 //   1. Input stage (this frame's pointer and key flags).
 //   2. First activations of components created since the last frame.
 //   3. The physics steps that are due (scaled, capped frame time into the accumulator); each step runs
-//      first activations, every-physics-step callbacks, the physics stage, then deferred destruction.
+//      first activations, every-physics-step callbacks, the physics stage, deferred destruction, then the
+//      step-end stage (where input drops the edges the step has seen).
 //      Inside a step deltaTime reads as the step length.
 //   4. Every-frame callbacks.
 //   5. Timers by name, then routines that are due.
@@ -479,6 +480,7 @@ void Scene::Frame(float unscaledDelta) {
         RunStage(Stage::PhysicsStep);
         FlushDestroyed();
         ++t.fixedStepCount;
+        RunStage(Stage::StepEnd);
     }
     t.inFixedStep = false;
     t.time = frameTime;

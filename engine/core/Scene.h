@@ -25,6 +25,7 @@ enum class Stage {
     Tweens,       // after timers and routines
     Camera,       // after the late-frame callbacks
     FrameEnd,     // after the last destruction flush of the frame
+    StepEnd,      // at the end of each fixed step, after its deferred destruction
     Count
 };
 

@@ -10,15 +10,23 @@ constexpr double kTimeEpsilon = 1e-9;
 
 Input::Input(Scene& scene) : scene_(scene) {
     scene_.OnStage(Stage::Input, [this] { BeginFrame(); });
+    scene_.OnStage(Stage::StepEnd, [this] { ClearStepEdges(); });
 }
 
 Input::~Input() = default;
 
 bool Input::GetMouseButtonDown(int button) const {
-    return button >= 0 && button < kPointerButtons && buttonDown_[button];
+    return button >= 0 && button < kPointerButtons && (InStep() ? stepDown_ : buttonDown_)[button];
 }
 bool Input::GetMouseButtonUp(int button) const {
-    return button >= 0 && button < kPointerButtons && buttonUp_[button];
+    return button >= 0 && button < kPointerButtons && (InStep() ? stepUp_ : buttonUp_)[button];
+}
+
+void Input::ClearStepEdges() {
+    std::fill(std::begin(stepDown_), std::end(stepDown_), false);
+    std::fill(std::begin(stepUp_), std::end(stepUp_), false);
+    stepKeyDown_.reset();
+    stepKeyUp_.reset();
 }
 bool Input::GetMouseButton(int button) const {
     return button >= 0 && button < kPointerButtons && buttonHeld_[button];
@@ -89,9 +97,12 @@ void Input::Apply(const InputEvent& e) {
         if (e.down && !keyHeld_[i]) {
             keyHeld_[i] = true;
             keyDown_[i] = true;
+            stepKeyDown_[i] = true;
+            stepKeyUp_[i] = false;
         } else if (!e.down && keyHeld_[i]) {
             keyHeld_[i] = false;
             keyUp_[i] = true;
+            stepKeyUp_[i] = true;
         }
         return;
     }
@@ -101,9 +112,12 @@ void Input::Apply(const InputEvent& e) {
     if (e.action == PointerAction::Down && !buttonHeld_[b]) {
         buttonHeld_[b] = true;
         buttonDown_[b] = true;
+        stepDown_[b] = true;
+        stepUp_[b] = false;
     } else if (e.action == PointerAction::Up && buttonHeld_[b]) {
         buttonHeld_[b] = false;
         buttonUp_[b] = true;
+        stepUp_[b] = true;
     }
 }
 

@@ -17,6 +17,11 @@ namespace engine {
 // Events pushed during a frame are applied together at the start of the next frame (the Input stage),
 // so the pressed and released flags hold for that whole frame. A press and release inside one frame
 // read as both pressed and released this frame, and not held.
+//
+// Physics steps do not run on every frame, so inside a step the pressed and released flags read the
+// edges that no step has seen yet, however many frames ago they came: a press on a frame without a step
+// is seen by the next one, and of several steps in one frame only the first sees it. A press that comes
+// after a release no step has seen reads as a fresh press, not as a release.
 class Input : public SceneService {
 public:
     static constexpr int kPointerButtons = 3;
@@ -30,8 +35,8 @@ public:
     bool GetMouseButton(int button) const;
     // In game-screen pixels, origin bottom-left, x right, y up.
     glm::vec2 MousePosition() const { return position_; }
-    bool GetKeyDown(Key key) const { return KeyBit(keyDown_, key); }
-    bool GetKeyUp(Key key) const { return KeyBit(keyUp_, key); }
+    bool GetKeyDown(Key key) const { return KeyBit(InStep() ? stepKeyDown_ : keyDown_, key); }
+    bool GetKeyUp(Key key) const { return KeyBit(InStep() ? stepKeyUp_ : keyUp_, key); }
     bool GetKey(Key key) const { return KeyBit(keyHeld_, key); }
 
     void PushPointer(PointerAction action, glm::vec2 position, int button = 0);
@@ -49,6 +54,8 @@ public:
 private:
     void BeginFrame();
     void Apply(const InputEvent& e);
+    void ClearStepEdges();
+    bool InStep() const { return scene_.GetTime().inFixedStep; }
     static bool KeyBit(const std::bitset<static_cast<size_t>(Key::Count)>& bits, Key key) {
         const auto i = static_cast<size_t>(key);
         return i < bits.size() && bits[i];
@@ -61,6 +68,10 @@ private:
     bool buttonUp_[kPointerButtons] = {};
     bool buttonHeld_[kPointerButtons] = {};
     std::bitset<static_cast<size_t>(Key::Count)> keyDown_, keyUp_, keyHeld_;
+    // The edges since the last physics step ended.
+    bool stepDown_[kPointerButtons] = {};
+    bool stepUp_[kPointerButtons] = {};
+    std::bitset<static_cast<size_t>(Key::Count)> stepKeyDown_, stepKeyUp_;
 
     std::unique_ptr<InputScript> script_;
     // The script's entries by frame and by time, each in due order (file order among equals).

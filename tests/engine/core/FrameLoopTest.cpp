@@ -39,8 +39,9 @@ TEST(FrameLoopTest, OneFrameRunsInTheEnginesOrder) {
     Scene scene;
     Object& o = scene.CreateObject("o");
     bool destroyInTweens = false;
-    for (Stage s : {Stage::Input, Stage::PhysicsStep, Stage::Tweens, Stage::Camera, Stage::FrameEnd}) {
-        static const char* const kNames[] = {"Input", "Physics", "Tweens", "Camera", "FrameEnd"};
+    for (Stage s :
+         {Stage::Input, Stage::PhysicsStep, Stage::Tweens, Stage::Camera, Stage::FrameEnd, Stage::StepEnd}) {
+        static const char* const kNames[] = {"Input", "Physics", "Tweens", "Camera", "FrameEnd", "StepEnd"};
         scene.OnStage(s, [&, s] {
             log.push_back(std::string("stage ") + kNames[static_cast<int>(s)]);
             // Destroyed mid-frame, it still gets this frame's late callback, and goes at the frame's end.
@@ -56,12 +57,25 @@ TEST(FrameLoopTest, OneFrameRunsInTheEnginesOrder) {
     scene.Frame(0.08f);  // 0.04 s of game time: two steps
 
     const Log expected = {
-        "stage Input",   "t.FixedUpdate",  "FixedUpdate dt=0.020000",
-        "stage Physics", "t.FixedUpdate",  "FixedUpdate dt=0.020000",
-        "stage Physics", "t.Update",       "Update dt=0.040000",
-        "Timer",         "Routine",        "stage Tweens",
-        "t.LateUpdate",  "stage Camera",   "t.OnDisable",
-        "t.OnDestroy",   "stage FrameEnd",
+        "stage Input",
+        "t.FixedUpdate",
+        "FixedUpdate dt=0.020000",
+        "stage Physics",
+        "stage StepEnd",
+        "t.FixedUpdate",
+        "FixedUpdate dt=0.020000",
+        "stage Physics",
+        "stage StepEnd",
+        "t.Update",
+        "Update dt=0.040000",
+        "Timer",
+        "Routine",
+        "stage Tweens",
+        "t.LateUpdate",
+        "stage Camera",
+        "t.OnDisable",
+        "t.OnDestroy",
+        "stage FrameEnd",
     };
     EXPECT_EQ(log, expected);
 }

@@ -90,6 +90,58 @@ TEST(InputTest, ScriptedEventsArriveAtTheirFrameOrTime) {
     EXPECT_FALSE(input.Playing());
 }
 
+// Logs, step by step, the pointer and key edges a physics step sees: D pressed, U released, H held,
+// K the space key pressed; steps are separated by '|'.
+class StepWatcher : public engine::Component {
+public:
+    void FixedUpdate() override {
+        auto& in = GetScene().Service<Input>();
+        if (!seen.empty()) seen += '|';
+        if (in.GetMouseButtonDown(0)) seen += 'D';
+        if (in.GetMouseButtonUp(0)) seen += 'U';
+        if (in.GetMouseButton(0)) seen += 'H';
+        if (in.GetKeyDown(Key::Space)) seen += 'K';
+    }
+    std::string seen;
+};
+
+TEST(InputTest, EachEdgeIsSeenByExactlyOnePhysicsStep) {
+    struct Case {
+        float dt;  // steps of 0.02 s
+        std::vector<PointerAction> pushed;
+        bool space;
+        const char* steps;  // what this frame's steps saw
+    };
+    const Case frames[] = {
+        {0.015f, {PointerAction::Down}, true, ""},  // no step: kept for the next one
+        {0.010f, {}, false, "DHK"},
+        {0.010f, {PointerAction::Up}, false, ""},
+        {0.050f, {PointerAction::Down}, false, "DH|H|H"},  // pressed again: a fresh press, seen once
+        {0.004f, {PointerAction::Up}, false, ""},
+        {0.004f, {PointerAction::Down, PointerAction::Up}, false, ""},
+        {0.010f, {}, false, "DU"},  // a tap between two steps
+        {0.020f, {}, false, ""},
+    };
+    engine::Scene scene;
+    Input& input = scene.Service<Input>();
+    StepWatcher& w = scene.CreateObject("w").AddComponent<StepWatcher>();
+    scene.Frame(0.0f);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        for (PointerAction a : frames[i].pushed) input.PushPointer(a, {1.0f, 2.0f});
+        if (frames[i].space) input.PushKey(Key::Space, true);
+        w.seen.clear();
+        scene.Frame(frames[i].dt);
+        EXPECT_EQ(w.seen, frames[i].steps);
+    }
+    // Outside the steps the flags still hold for the frame of the events only.
+    input.PushPointer(PointerAction::Down, {1.0f, 2.0f});
+    scene.Frame(0.001f);
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    scene.Frame(0.001f);
+    EXPECT_FALSE(input.GetMouseButtonDown(0));
+}
+
 // Follows the pointer while it is held and logs what it sees, so two runs can be compared.
 class Follower : public engine::Component {
 public:

@@ -55,25 +55,24 @@ TEST_F(Steering, DraggingMovesTheBallOnlySidewaysAndAReleaseEndsTheDrag) {
     EXPECT_FLOAT_EQ(Ball().GetTransform().Position().z, z);
 }
 
-TEST_F(Steering, APressInAFrameWithoutAPhysicsStepIsMissed) {
+TEST_F(Steering, APressInAFrameWithoutAPhysicsStepStillStartsADrag) {
     Launch();
     StartLevel();
     Release({360.0f, 700.0f});
     const float z = Ball().GetTransform().Position().z;
     // The press lands in a frame too short for a physics step (right after one, so the accumulator is
-    // empty); the held pointer is ignored afterwards.
+    // empty); the next step must still see it.
     const uint64_t steps = scene->GetTime().fixedStepCount;
     while (scene->GetTime().fixedStepCount == steps) scene->Frame(0.001f);
     Pointer().PushPointer(engine::PointerAction::Down, {360.0f, 700.0f});
-    scene->Frame(0.001f);
-    scene->Frame(0.001f);  // the press applies at this frame's start
+    scene->Frame(0.001f);  // the press applies at this frame's start, with no step
     ASSERT_EQ(scene->GetTime().fixedStepCount, steps + 1);
     for (int i = 0; i < 10; ++i) {
         Pointer().PushPointer(engine::PointerAction::Move, {300.0f - 10.0f * static_cast<float>(i), 700.0f});
         Frames(1);
     }
-    EXPECT_FALSE(Ball().GetComponent<CharMovement>()->IsTouching());
-    EXPECT_FLOAT_EQ(Ball().GetTransform().Position().z, z);
+    EXPECT_TRUE(Ball().GetComponent<CharMovement>()->IsTouching());
+    EXPECT_GT(Ball().GetTransform().Position().z, z + 1.0f);  // dragged left: towards +z
 }
 
 }  // namespace
