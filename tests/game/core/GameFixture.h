@@ -70,7 +70,7 @@ protected:
             } else if (auto forced = tubeForced.find(e->GetHandle()); forced != tubeForced.end()) {
                 if (engine::Transform* h = e->GetTransform().Find(std::to_string(forced->second))) {
                     bestX = x;
-                    laneZ = h->Position().z > 0 ? 10.0f : -10.0f;
+                    laneZ = h->Position().z > 0 ? 13.0f : -13.0f;
                 }
             }
         }

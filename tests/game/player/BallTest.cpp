@@ -4,6 +4,7 @@
 #include "engine/render/Deformer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/ResourceLoader.h"
 #include "game/player/BallController.h"
 #include "game/player/CharCollecter.h"
 #include "tests/game/core/GameFixture.h"
@@ -101,6 +102,39 @@ TEST_F(JellyBall, TheSameTriggerTwiceInARowCountsOnce) {
         if (r->CompareTag("Ring") && r->GetTransform().Position().x == own->GetTransform().Position().x) {
             EXPECT_FALSE(r->GetComponent<engine::BoxCollider>()->Enabled());
         }
+    }
+}
+
+TEST_F(JellyBall, OnlyABallInASideLanePassesThroughATubeHalfAndThenOnlyOne) {
+    struct Case {
+        float z;
+        std::vector<int> colours;  // the tube halves entered, in order
+    };
+    // The left half (colour 1) is on the +z side.
+    const Case cases[] = {{0.0f, {}}, {1.0f, {}}, {-1.0f, {}}, {13.0f, {1}}, {-13.0f, {2}}, {6.5f, {1}}};
+    const auto tubeTemplate = ResourceLoader::LoadTemplate("Prefabs/Platform/ColorTubeDouble");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ball at z " + std::to_string(c.z));
+        Launch();
+        StartLevel();
+        engine::Object& tube = scene->Instantiate(*tubeTemplate, {70.0f, 0.66f, 0.0f}, glm::quat(1, 0, 0, 0));
+        tube.GetTransform().Find("LeftTube")->GetObject().SetName("1");
+        tube.GetTransform().Find("RightTube")->GetObject().SetName("2");
+        const size_t before = events.size();
+        // Pinned in its lane, bouncing, until the tube is well past it.
+        RunUntil(
+            [&] {
+                glm::vec3 p = Ball().GetTransform().Position();
+                p.z = c.z;
+                Ball().GetTransform().SetPosition(p);
+                return tube.GetTransform().Position().x < 0.0f;
+            },
+            5.0f);
+        std::vector<int> entered;
+        for (size_t i = before; i < events.size(); ++i)
+            if (events[i].kind == SessionEvent::Kind::Tube) entered.push_back(events[i].color);
+        EXPECT_EQ(entered, c.colours);
+        EXPECT_EQ(session->state(), SceneState::InGame);
     }
 }
 
