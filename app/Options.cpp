@@ -107,6 +107,9 @@ const std::vector<Flag>& Flags() {
          [](Options& o, const std::string&) { o.fullscreen = true; }},
         {"--simulate-notch", nullptr, "shrink the safe area as a phone's notch and home bar would",
          [](Options& o, const std::string&) { o.simulateNotch = true; }},
+        {"--dev-keys", nullptr,
+         "developer shortcuts: J a praise text, K the coin sound, G the main menu, H the level's screen",
+         [](Options& o, const std::string&) { o.devKeys = true; }},
         {"--audio-out", "FILE", "write everything the game played to a WAV file",
          [](Options& o, const std::string& v) {
              if (v.empty()) throw UsageError("--audio-out needs a file");
@@ -148,6 +151,11 @@ Options ParseOptions(int argc, const char* const* argv) {
     }
     if (!options.record.empty() && options.record == options.replay)
         throw UsageError("--record and --replay name the same file");
+    // A headless run has no GL to draw with; a run without a display takes its screenshot offscreen.
+    if (options.headless && !options.screenshot.empty())
+        throw UsageError(
+            "--screenshot needs drawing, which --headless leaves out (without a display the "
+            "shot is taken offscreen)");
     return options;
 }
 

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-// A command line that cannot be run; main prints it with the usage and exits with status 2.
+// A command line that cannot be run; main prints its one line and a pointer to --help, and exits with
+// status 2.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -34,6 +35,7 @@ struct Options {
     bool showFps = false;
     bool fullscreen = false;
     bool simulateNotch = false;
+    bool devKeys = false;  // the developer keyboard shortcuts
     std::string audioOut;
     bool mute = false;
 };

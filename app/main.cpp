@@ -22,6 +22,7 @@
 #include "engine/storage/DataDirectory.h"
 #include "game/GameComponents.h"
 #include "game/core/ResourceLoader.h"
+#include "game/ui/GUIManager.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ int RunGame(const Options& options) {
         std::fprintf(stderr, "jellylanes: %s: %s\n", scene.LoadFailure().c_str(), e.what());
         return 1;
     }
+    if (options.devKeys)
+        if (engine::Object* o = scene.FindWithTag("GUIManager"))
+            if (auto* gui = o->GetComponent<GUIManager>()) gui->EnableDeveloperKeys();
 
     // A replay plays back the recorded pointer; the bot only plays live runs.
     const AutoplayMode mode =
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
     try {
         options = ParseOptions(argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "jellylanes: %s\n\n%s", e.what(), Usage("jellylanes").c_str());
+        std::fprintf(stderr, "jellylanes: %s\nTry 'jellylanes --help' for the list of options.\n", e.what());
         return 2;
     }
     if (options.help) {

@@ -243,6 +243,7 @@ void GUIManager::SetLevelProgressBar(engine::Slider* slider) {
 }
 
 void GUIManager::Update() {
+    if (!developerKeys) return;
     engine::Input& input = GetScene().Service<engine::Input>();
     if (input.GetKeyDown(engine::Key::J)) PopText(std::nullopt, "#88FF00");
     if (input.GetKeyDown(engine::Key::K)) audioManager->PlayWingCollectedAudio(1.0f);

@@ -82,7 +82,10 @@ public:
 
     void Awake() override;   // wires the UI tree, the managers it needs on creation and the buttons
     void Start() override;   // finds the session's managers and asks for the main menu
-    void Update() override;  // developer keyboard shortcuts
+    void Update() override;  // developer keyboard shortcuts, when enabled
+    // J pops a praise text, K plays the coin sound, G opens the main menu, H the level's screen. They can
+    // leave the game in a state no player reaches, so only developers turn them on.
+    void EnableDeveloperKeys(bool on = true) { developerKeys = on; }
     void OnDestroy() override;
 
     // --- screens (UI states and transitions) ---
@@ -146,6 +149,7 @@ public:
     UI::UIState guiActiveState = UI::UIState::Preload;
 
 private:
+    bool developerKeys = false;
     // Both panels' buttons: bank the coins, record the result, back to the main menu; once per panel.
     void EndLevelFromPanel(UI::ButtonType buttonType, void (LevelManager::*recordResult)());
     engine::Object* SafeArea() const;

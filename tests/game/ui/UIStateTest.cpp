@@ -146,27 +146,42 @@ TEST_F(PanelButtonsTest, AForeignButtonTypeIsAnErrorThatBanksNothing) {
     EXPECT_EQ(PlayerPreferences::Instance().GetLevel(), 1);
 }
 
-TEST_F(UIStateTest, KeyboardShortcutsPopTextAndSwitchScreens) {
+TEST_F(UIStateTest, DeveloperShortcutsWorkOnlyWhenTurnedOn) {
     Launch();
     WaitFor(UIState::MainMenu);
     engine::Input& input = scene->Service<engine::Input>();
-    input.PushKey(engine::Key::J, true);
-    Frames(1);
-    input.PushKey(engine::Key::J, false);
     engine::Text& pop = TextAt("PopUpText");
+    auto* chime = scene->FindWithTag("AudioManager")
+                      ->GetComponent<Managers::AudioManager>()
+                      ->WingCollectedAudioSource();
+    const auto key = [&](engine::Key k) {
+        input.PushKey(k, true);
+        Frames(1);
+        input.PushKey(k, false);
+        Frames(1);
+    };
+
+    // A player's game: nothing happens.
+    const std::string before = pop.GetText();
+    for (engine::Key k : {engine::Key::J, engine::Key::K, engine::Key::H}) key(k);
+    RunFor(0.5f);
+    EXPECT_EQ(pop.GetText(), before);
+    EXPECT_FALSE(chime->IsPlaying());
+    EXPECT_EQ(ui->guiActiveState, UIState::MainMenu);
+
+    ui->EnableDeveloperKeys();
+    key(engine::Key::J);
     const std::string shown = pop.GetText();
     EXPECT_TRUE(shown == "Great!" || shown == "Awesome!" || shown == "Perfect!" || shown == "Success!")
         << shown;
     EXPECT_NEAR(pop.Color().g, 1.0f, 1e-3f);
     EXPECT_NEAR(pop.Color().r, 0x88 / 255.0f, 1e-3f);
-
-    input.PushKey(engine::Key::H, true);
-    Frames(1);
-    input.PushKey(engine::Key::H, false);
+    key(engine::Key::K);
+    EXPECT_TRUE(chime->IsPlaying());
+    EXPECT_FLOAT_EQ(chime->Pitch(), 1.0f);
+    key(engine::Key::H);
     WaitFor(UIState::InGame);
-    input.PushKey(engine::Key::G, true);
-    Frames(1);
-    input.PushKey(engine::Key::G, false);
+    key(engine::Key::G);
     WaitFor(UIState::MainMenu);
 }
 
