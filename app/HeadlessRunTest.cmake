@@ -60,15 +60,25 @@ if(NOT hash_again STREQUAL hash_steered)
 endif()
 
 run_game(help code --help)
-foreach(flag --headless --scene --frames --fps --seed --data-dir --record --replay)
+foreach(flag --headless --scene --frames --fps --seed --data-dir --record --replay --dev-keys)
   if(NOT help MATCHES "${flag}")
     message(FATAL_ERROR "--help does not list ${flag}")
   endif()
 endforeach()
 
+# A usage error is its one line and a pointer to --help, not the whole help.
 run_game(bad code --headless --no-such-flag)
 if(NOT code EQUAL 2)
   message(FATAL_ERROR "an unknown flag exited with ${code}, not 2")
+endif()
+if(NOT bad MATCHES "--no-such-flag" OR NOT bad MATCHES "--help" OR bad MATCHES "--seed")
+  message(FATAL_ERROR "an unknown flag printed: ${bad}")
+endif()
+
+# A headless run draws nothing, so it cannot take a screenshot: it says so instead of exiting quietly.
+run_game(shot code --headless --frames 10 --screenshot ${WORK}/shot.png --at 0.05)
+if(NOT code EQUAL 2 OR NOT shot MATCHES "--screenshot" OR EXISTS ${WORK}/shot.png)
+  message(FATAL_ERROR "a headless screenshot exited with ${code}: ${shot}")
 endif()
 run_game(missing code --headless --scene Scenes/NoSuchScene)
 if(code EQUAL 0 OR NOT missing MATCHES "Scenes/NoSuchScene")
