@@ -1,12 +1,14 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "engine/storage/DataDirectory.h"
@@ -24,24 +26,78 @@ std::string ErrnoText(const std::string& what, const fs::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-std::optional<StoreGeneration> ReadGeneration(const fs::path& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// What one generation's file held when the store was opened.
+struct FileRead {
+    bool exists = false;
+    std::optional<StoreGeneration> generation;
+    std::string problem;  // why a file that exists cannot be used; empty when it is good or absent
+};
+
+FileRead ReadGeneration(const fs::path& file) {
+    FileRead r;
     struct stat st;
+    if (stat(file.c_str(), &st) != 0) {
+        r.exists = errno != ENOENT;
+        if (r.exists) r.problem = std::strerror(errno);
+        return r;
+    }
+    r.exists = true;
+    // A pipe or a device is never opened: reading one could block the start for ever.
+    if (!S_ISREG(st.st_mode)) {
+        r.problem = "not a regular file";
+        return r;
+    }
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        r.problem = std::strerror(errno);
+        return r;
+    }
     std::string bytes;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.problem = "not a regular file";
+    } else if (st.st_size > kMaxFileSize) {
+        r.problem = "too large to be a progress file";
+    } else {
         bytes.resize(static_cast<size_t>(st.st_size));
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) r.problem = std::strerror(errno);
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
         bytes.resize(done);
     }
     close(fd);
-    return DecodeStore(bytes);
+    if (!r.problem.empty()) return r;
+    r.generation = DecodeStore(bytes);
+    if (!r.generation) r.problem = "damaged or not a progress file";
+    return r;
+}
+
+// "20261224T155012Z": when a file was put aside, in UTC so that names sort in order.
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Renames `file` to "<name>.kept-<time>" (with "-2", "-3"… if taken) without replacing anything; the new
+// name, or empty with errno set when the folder refuses.
+std::string PutAside(const fs::path& dir, const char* name) {
+    const std::string base = std::string(name) + ".kept-" + TimeStamp();
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (renameat2(AT_FDCWD, (dir / name).c_str(), AT_FDCWD, (dir / aside).c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -75,19 +131,48 @@ KeyValueStore KeyValueStore::Open(const fs::path& dir) {
     // A temp file left by a save that was cut short is never part of the state.
     unlink((dir / kTempFileName).c_str());
 
-    std::optional<StoreGeneration> current = ReadGeneration(dir / kFileName);
-    std::optional<StoreGeneration> previous = ReadGeneration(dir / kPreviousFileName);
-    store.currentFileGood_ = current.has_value();
-    if (current && (!previous || current->generation >= previous->generation)) {
-        store.state_ = std::move(*current);
+    FileRead current = ReadGeneration(dir / kFileName);
+    FileRead previous = ReadGeneration(dir / kPreviousFileName);
+    store.SetAsideUnusable(current, kFileName);
+    store.SetAsideUnusable(previous, kPreviousFileName);
+
+    store.currentFileGood_ = current.generation.has_value();
+    if (current.generation &&
+        (!previous.generation || current.generation->generation >= previous.generation->generation)) {
+        store.state_ = std::move(*current.generation);
         store.source_ = Source::Current;
-    } else if (previous) {
-        store.state_ = std::move(*previous);
+    } else if (previous.generation) {
+        store.state_ = std::move(*previous.generation);
         store.source_ = Source::Previous;
         // The current file is older than the previous one: keep the previous as it is on the next save.
         store.currentFileGood_ = false;
     }
+    if (!store.notice_.empty()) {
+        const char* from = store.source_ == Source::Current    ? "the last save"
+                           : store.source_ == Source::Previous ? "the save before it"
+                                                               : "a fresh start";
+        store.notice_ += "; play goes on from " + std::string(from);
+        if (!store.writable_) store.notice_ += ", and nothing is saved this run";
+        std::fprintf(stderr, "warning: %s\n", store.notice_.c_str());
+    }
     return store;
+}
+
+template <class Read>
+void KeyValueStore::SetAsideUnusable(const Read& file, const char* name) {
+    if (!file.exists || file.generation) return;
+    const fs::path path = dir_ / name;
+    std::string said = "progress file " + path.string() + " could not be used (" + file.problem + ")";
+    const std::string aside = PutAside(dir_, name);
+    if (!aside.empty()) {
+        said += ", kept as " + aside;
+    } else {
+        // It cannot be moved, so no save may replace it: this run keeps its values in memory.
+        said += " and cannot be moved aside (" + std::string(std::strerror(errno)) + ")";
+        writable_ = false;
+        lastError_ = "saving is off: " + path.string() + " could not be used and is left as it was";
+    }
+    notice_ += notice_.empty() ? said : "; " + said;
 }
 
 int KeyValueStore::GetInt(std::string_view key, int def) const {
@@ -132,6 +217,7 @@ void KeyValueStore::DeleteAll() {
 
 void KeyValueStore::Save() {
     ++state_.generation;
+    if (!writable_) return;
     std::string error;
     if (WriteGeneration(EncodeStore(state_), &error)) {
         lastError_.clear();

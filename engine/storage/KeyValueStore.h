@@ -17,6 +17,10 @@ namespace engine {
 // old or the new state readable. A damaged current file falls back to the previous one, and a damaged
 // previous generation is never put in place of a good one. Files are readable by the user only.
 //
+// A file that exists but cannot be used (unreadable, damaged, not a regular file) is never replaced: it is
+// renamed to "<name>.kept-<UTC time>" beside the others and the best good generation is used. When it
+// cannot be moved, nothing is saved in that run. Either way Notice() says so in one line.
+//
 // The store never fails visibly: when the disk refuses a write, the value is kept in memory, the failure
 // is reported on stderr and in LastError(), and the next write tries again with the whole state.
 class KeyValueStore {
@@ -45,6 +49,8 @@ public:
     // False after a write that did not reach the disk, until one does.
     bool Healthy() const { return lastError_.empty(); }
     const std::string& LastError() const { return lastError_; }
+    // What happened to files that could not be used when the store was opened; empty when nothing did.
+    const std::string& Notice() const { return notice_; }
 
     static constexpr const char* kFileName = "store.kv";
     static constexpr const char* kPreviousFileName = "store.kv.prev";
@@ -54,6 +60,8 @@ private:
     explicit KeyValueStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
     void Save();
     bool WriteGeneration(const std::string& bytes, std::string* error);
+    template <class Read>
+    void SetAsideUnusable(const Read& file, const char* name);
 
     std::filesystem::path dir_;
     StoreGeneration state_;
@@ -61,6 +69,9 @@ private:
     // Whether the current file on disk holds a good generation, so it may become the previous one.
     bool currentFileGood_ = false;
     std::string lastError_;
+    std::string notice_;
+    // False when a file that could not be used is still in the way of the next save.
+    bool writable_ = true;
 };
 
 // The process's own store, opened in DataDirectory() on first use.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/storage/KeyValueStore.h"
+#include "game/ui/MenuNotice.h"
 
 namespace {
 // One instance per run; a test or the app may start a "new run" through ResetInstance.
@@ -43,6 +44,13 @@ PlayerPreferences::PlayerPreferences(engine::KeyValueStore& store) : store_(stor
     coins_ = GetCoins();
     launchCount_ = SaturatingAdd(store_.GetInt(LaunchCountKey, 0), 1);
     store_.SetInt(LaunchCountKey, launchCount_);
+    // A save file that could not be used was kept aside, or left alone with saving off; the console has
+    // the details, the main menu tells the player.
+    if (!store_.Notice().empty())
+        MenuNotice::Post(
+            store_.Healthy()
+                ? "Saved progress could not be read.\nIt was kept aside: see the console."
+                : "Saved progress could not be read.\nNothing is saved this run: see the console.");
 }
 
 int PlayerPreferences::GetCoins() const {

@@ -17,6 +17,7 @@
 #include "game/core/SceneManager.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/AudioManager.h"
+#include "game/ui/MenuNotice.h"
 #include "game/ui/UITweens.h"
 
 namespace {
@@ -85,6 +86,7 @@ void GUIManager::Awake() {
     _levelsSectionUi = Child(safeArea, LevelsSectionObjName);
     _levelSuccessSectionUi = Child(root, LevelSuccessSectionUiObjName);
     _popupText = &WidgetOn<engine::Text>(*Child(root, PopUpTextObjName));
+    _menuNotice = &WidgetOn<engine::Text>(*Child(safeArea, MenuNoticeObjName));
     _levelFailedSectionUi = Child(root, LevelFailedSectionUiObjName);
     _levelProgressSectionUi = Child(safeArea, LevelProgressSectionObjName);
     _levelProgressBar = _levelProgressSectionUi->GetComponentInChildren<engine::Slider>(true);
@@ -159,10 +161,12 @@ void GUIManager::SetUIState(UI::UIState uiState, bool delayBeforeTransition, flo
                     self->InitLevelsSection();
                     self->InitControlsSection();
                     self->InitCollectibleSection();
+                    self->ShowMenuNotice(true);
                 },
                 false);
             break;
         case UI::UIState::InGame:
+            ShowMenuNotice(false);
             ResetCoinNumerator(0);
             KillLevelsSection();
             KillControlsSection();
@@ -228,6 +232,12 @@ void GUIManager::EndLevelFromPanel(UI::ButtonType buttonType, void (LevelManager
     (levelManager.Get()->*recordResult)();
     SetUIState(UI::UIState::MainMenu, true, 0.0f, 1.0f);
     audioManager->Play(Managers::UISound::Button);
+}
+
+void GUIManager::ShowMenuNotice(bool onMainMenu) {
+    const std::string& line = MenuNotice::Line();
+    _menuNotice->SetText(line);
+    _menuNotice->GetObject().SetActive(onMainMenu && !line.empty());
 }
 
 void GUIManager::SetPlayer(engine::Transform& player) {

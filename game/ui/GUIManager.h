@@ -47,6 +47,7 @@ public:
     static constexpr const char* LevelSuccessSectionUiObjName = "LevelSuccessSection";
     static constexpr const char* LevelFailedSectionUiObjName = "LevelFailedSection";
     static constexpr const char* PopUpTextObjName = "PopUpText";
+    static constexpr const char* MenuNoticeObjName = "MenuNotice";
 
     // --- screen transitions and the dim background ---
     static constexpr float DimDuration = 0.25f;
@@ -158,6 +159,8 @@ private:
     // Where the ball is on screen (pixels, z the depth); the screen centre when there is no ball or camera.
     glm::vec3 PlayerScreenPosition();
     void SetGuiActiveState(UI::UIState state);
+    // The line about a problem (MenuNotice), shown on the main menu only and only when there is one.
+    void ShowMenuNotice(bool onMainMenu);
 
     engine::Ref<LevelManager> levelManager;
     engine::Ref<SceneManager> sceneManager;
@@ -175,6 +178,7 @@ private:
     bool _buttonState = false;
 
     engine::Ref<engine::Text> _popupText;
+    engine::Ref<engine::Text> _menuNotice;
     engine::Ref<engine::Button> _rewardedSuccessButton, _normalSuccessButton;
     engine::Ref<engine::Button> _rewardedFailButton, _normalFailButton;
     engine::ObjectRef _safeArea;

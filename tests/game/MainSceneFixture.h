@@ -22,6 +22,7 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/core/SceneManager.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/MenuNotice.h"
 
 class MainSceneFixture : public ::testing::Test {
 protected:
@@ -44,6 +45,7 @@ protected:
     void TearDown() override {
         scene.reset();
         PlayerPreferences::ResetInstance();
+        MenuNotice::Clear();
         std::filesystem::remove_all(dataDir);
     }
 

@@ -1,10 +1,14 @@
 // The persistent store: values across runs, the fall-backs for damaged files, rights, the data folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
@@ -154,6 +158,144 @@ TEST(KeyValueStoreTest, AFolderThatCannotBeMadeKeepsValuesInMemory) {
     EXPECT_EQ(store.GetInt("coin", 0), 4);
     EXPECT_FALSE(store.Healthy());
     EXPECT_NE(store.LastError().find("file/sub"), std::string::npos) << store.LastError();
+}
+
+// Files named "<name>.kept-…" in the folder: the ones the store put aside.
+std::vector<std::filesystem::path> KeptFiles(const std::filesystem::path& dir, const std::string& name) {
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind(name + ".kept-", 0) == 0) kept.push_back(e.path());
+    return kept;
+}
+
+// Runs `body` in a child process that cannot read files it does not own: as root the child becomes
+// another user and the folder becomes theirs, so only the file's own rights keep it out.
+void AsUserWhoCannotRead(const std::filesystem::path& dir, bool ownFolder,
+                         const std::function<void()>& body) {
+    const uid_t other = 65534;
+    if (geteuid() == 0) {
+        // Another user's folder they may enter, or their own.
+        const int changed = ownFolder ? chown(dir.c_str(), other, other) : chmod(dir.c_str(), 0755);
+        ASSERT_EQ(changed, 0);
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(other) != 0 || setuid(other) != 0)) _exit(3);
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.c_str(), 0, 0), 0);
+    }
+}
+
+// A level-8 store with the given previous generation (level 7) or none.
+void WriteLevels(const std::filesystem::path& dir, bool withPrevious) {
+    KeyValueStore store = KeyValueStore::Open(dir);
+    store.SetInt("level", 7);
+    store.SetInt("level", 8);
+    if (!withPrevious) std::filesystem::remove(dir / KeyValueStore::kPreviousFileName);
+}
+
+TEST(KeyValueStoreTest, AnUnusableFileIsKeptAsideAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        bool withPrevious;
+        void (*spoil)(const std::filesystem::path& file);
+        bool regular;  // whether the file's bytes can be compared afterwards
+    };
+    const Case cases[] = {
+        {"one flipped bit in the checksum, no previous", false,
+         [](const auto& f) {
+             std::string b = Contents(f);
+             b.back() ^= 0x01;
+             Rewrite(f, b);
+         },
+         true},
+        {"garbage with a good previous", true, [](const auto& f) { Rewrite(f, "not a store"); }, true},
+        {"a pipe, which must not block the start", false,
+         [](const auto& f) {
+             std::filesystem::remove(f);
+             ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+         },
+         false},
+        {"a folder", true,
+         [](const auto& f) {
+             std::filesystem::remove(f);
+             std::filesystem::create_directory(f);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir;
+        const auto current = dir / KeyValueStore::kFileName;
+        WriteLevels(dir.Path(), c.withPrevious);
+        c.spoil(current);
+        const std::string spoilt = c.regular ? Contents(current) : "";
+        {
+            KeyValueStore store = KeyValueStore::Open(dir.Path());
+            EXPECT_EQ(store.GetInt("level", 1), c.withPrevious ? 7 : 1);
+            EXPECT_NE(store.Notice().find(current.string()), std::string::npos) << store.Notice();
+            EXPECT_NE(store.Notice().find("kept as store.kv.kept-"), std::string::npos) << store.Notice();
+            store.SetInt("level", 2);
+            store.SetInt("level", 3);
+            EXPECT_TRUE(store.Healthy()) << store.LastError();
+        }
+        const auto kept = KeptFiles(dir.Path(), KeyValueStore::kFileName);
+        ASSERT_EQ(kept.size(), 1u);
+        if (c.regular)
+            EXPECT_EQ(Contents(kept[0]), spoilt);
+        else
+            EXPECT_FALSE(std::filesystem::is_regular_file(kept[0]));
+        // Saving went on in the usual files, and the next run has nothing to say.
+        KeyValueStore again = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(again.GetInt("level", 1), 3);
+        EXPECT_EQ(again.Notice(), "");
+    }
+}
+
+TEST(KeyValueStoreTest, AFileThatCannotBeReadIsKeptAside) {
+    testutil::TempDir dir;
+    WriteLevels(dir.Path(), false);
+    const auto current = dir / KeyValueStore::kFileName;
+    const std::string saved = Contents(current);
+    ASSERT_EQ(chmod(current.c_str(), 0), 0);
+    AsUserWhoCannotRead(dir.Path(), true, [&] {
+        KeyValueStore store = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(store.LoadedFrom(), KeyValueStore::Source::Defaults);
+        EXPECT_NE(store.Notice().find("Permission denied"), std::string::npos) << store.Notice();
+        store.SetInt("level", 2);
+        EXPECT_TRUE(store.Healthy()) << store.LastError();
+    });
+    const auto kept = KeptFiles(dir.Path(), KeyValueStore::kFileName);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Contents(kept[0]), saved);
+}
+
+TEST(KeyValueStoreTest, AFileThatCanNeitherBeReadNorMovedTurnsSavingOff) {
+    testutil::TempDir dir;
+    WriteLevels(dir.Path(), true);
+    const auto current = dir / KeyValueStore::kFileName;
+    const std::string saved = Contents(current);
+    ASSERT_EQ(chmod(current.c_str(), 0), 0);
+    ASSERT_EQ(chmod((dir / KeyValueStore::kPreviousFileName).c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    AsUserWhoCannotRead(dir.Path(), false, [&] {
+        KeyValueStore store = KeyValueStore::Open(dir.Path());
+        EXPECT_EQ(store.GetInt("level", 1), 7);
+        EXPECT_NE(store.Notice().find("nothing is saved this run"), std::string::npos) << store.Notice();
+        store.SetInt("level", 2);
+        EXPECT_EQ(store.GetInt("level", 1), 2);
+        EXPECT_FALSE(store.Healthy());
+    });
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+    EXPECT_EQ(Contents(current), saved);
+    EXPECT_TRUE(KeptFiles(dir.Path(), KeyValueStore::kFileName).empty());
 }
 
 // Sets an environment variable for one scope and puts the old value back.

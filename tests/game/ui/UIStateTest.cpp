@@ -1,7 +1,9 @@
 // Screen transitions: the start-up menu, the guard, the delays, the panel buttons and the shortcuts.
+#include <fstream>
 #include <stdexcept>
 
 #include "UIFixture.h"
+#include "game/ui/MenuNotice.h"
 
 using UI::UIState;
 
@@ -183,6 +185,49 @@ TEST_F(UIStateTest, DeveloperShortcutsWorkOnlyWhenTurnedOn) {
     WaitFor(UIState::InGame);
     key(engine::Key::G);
     WaitFor(UIState::MainMenu);
+}
+
+}  // namespace
+
+namespace {
+
+class MenuNoticeTest : public UIFixture {};
+
+TEST_F(MenuNoticeTest, AnUnreadableSaveIsToldOnTheMainMenuOnly) {
+    store->SetInt("level", 8);
+    // One flipped bit, and no generation before it to fall back on.
+    std::filesystem::remove(dataDir / engine::KeyValueStore::kPreviousFileName);
+    const auto file = dataDir / engine::KeyValueStore::kFileName;
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes.back() ^= 0x01;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    store = std::make_unique<engine::KeyValueStore>(engine::KeyValueStore::Open(dataDir));
+
+    Launch();
+    WaitFor(UIState::MainMenu);
+    RunFor(0.5f);
+    engine::Object& notice = Node("SafeArea/MenuNotice");
+    EXPECT_TRUE(notice.ActiveInHierarchy());
+    EXPECT_NE(TextAt("SafeArea/MenuNotice").GetText().find("kept aside"), std::string::npos);
+    ui->SetUIState(UIState::InGame);
+    WaitFor(UIState::InGame);
+    EXPECT_FALSE(notice.ActiveSelf());
+    ui->SetUIState(UIState::MainMenu);
+    WaitFor(UIState::MainMenu);
+    RunFor(0.5f);
+    EXPECT_TRUE(notice.ActiveSelf());
+
+    // The next run found nothing wrong: the menu is quiet.
+    MenuNotice::Clear();
+    store = std::make_unique<engine::KeyValueStore>(engine::KeyValueStore::Open(dataDir));
+    Launch();
+    WaitFor(UIState::MainMenu);
+    RunFor(0.5f);
+    EXPECT_FALSE(Node("SafeArea/MenuNotice").ActiveSelf());
 }
 
 }  // namespace
