@@ -13,6 +13,17 @@
 
 namespace engine {
 
+namespace {
+// A particle count from a file: a whole number small enough to allocate, never a float cast out of range.
+int ReadCount(const nlohmann::json& p, const char* key, int def) {
+    const float v = ReadOr(p, key, static_cast<float>(def), ReadFloat);
+    if (!(v >= 0.0f && v <= static_cast<float>(ParticleSystem::kMaxParticleCount)))
+        throw std::invalid_argument(std::string("ParticleSystem \"") + key + "\" must be from 0 to " +
+                                    std::to_string(ParticleSystem::kMaxParticleCount));
+    return static_cast<int>(v);
+}
+}  // namespace
+
 void ParticleSystem::Load(const nlohmann::json& p) {
     startColor = ReadOr(p, "startColor", startColor, ReadColor);
     startLifetime = ReadOr(p, "startLifetime", startLifetime, ReadFloat);
@@ -24,7 +35,7 @@ void ParticleSystem::Load(const nlohmann::json& p) {
     duration = ReadOr(p, "duration", duration, ReadFloat);
     coneAngle = ReadOr(p, "angle", coneAngle, ReadFloat);
     radius = ReadOr(p, "radius", radius, ReadFloat);
-    maxParticles = static_cast<int>(ReadOr(p, "maxParticles", static_cast<float>(maxParticles), ReadFloat));
+    maxParticles = ReadCount(p, "maxParticles", maxParticles);
     if (!p.is_object()) return;
     auto flag = [&](const char* key, bool& out) {
         if (auto it = p.find(key); it != p.end()) {
@@ -53,10 +64,18 @@ void ParticleSystem::Load(const nlohmann::json& p) {
         if (!it->is_array()) throw std::invalid_argument("ParticleSystem \"bursts\" must be an array");
         bursts.clear();
         for (const auto& b : *it)
-            bursts.push_back(
-                {ReadOr(b, "time", 0.0f, ReadFloat), static_cast<int>(ReadOr(b, "count", 0.0f, ReadFloat))});
+            bursts.push_back({ReadOr(b, "time", 0.0f, ReadFloat), ReadCount(b, "count", 0)});
         std::stable_sort(bursts.begin(), bursts.end(),
                          [](const Burst& a, const Burst& b) { return a.time < b.time; });
+    }
+    if (auto it = p.find("stopAction"); it != p.end()) {
+        const std::string s = it->is_string() ? it->get<std::string>() : "";
+        if (s == "none")
+            stopAction = StopAction::None;
+        else if (s == "destroy")
+            stopAction = StopAction::Destroy;
+        else
+            throw std::invalid_argument("ParticleSystem \"stopAction\" must be \"none\" or \"destroy\"");
     }
 }
 
@@ -66,11 +85,14 @@ void ParticleSystem::Start() {
 
 void ParticleSystem::Update() {
     Simulate(GetScene().GetTime().deltaTime);
+    // A one-shot effect that has played and whose last particle is gone has nothing left to show.
+    if (stopAction == StopAction::Destroy && played_ && !IsAlive()) GetScene().Destroy(&GetObject());
 }
 
 void ParticleSystem::Play() {
     if (playing_) return;
     playing_ = true;
+    played_ = true;
     elapsed_ = 0.0f;
     emitDebt_ = 0.0f;
     nextBurst_ = 0;

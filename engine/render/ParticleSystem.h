@@ -14,7 +14,7 @@ public:
     // {"startColor":[r,g,b,a], "startLifetime":1, "startSpeed":5, "startSize":0.5, "gravity":0,
     //  "rate":10, "bursts":[{"time":0,"count":20}], "duration":1, "loop":true, "playOnAwake":true,
     //  "emission":true, "shape":"sphere"|"cone"|"point", "angle":25, "radius":0, "endSize":0.2,
-    //  "maxParticles":1000, "worldSpace":true}
+    //  "maxParticles":1000, "worldSpace":true, "stopAction":"none"|"destroy"}
     void Load(const nlohmann::json& props) override;
     void Start() override;
     void Update() override;
@@ -49,6 +49,11 @@ public:
     float radius = 0.0f;
     int maxParticles = 1000;
     bool worldSpace = true;
+    // What happens once the system has played, stopped and its last particle died.
+    enum class StopAction { None, Destroy } stopAction = StopAction::None;
+
+    // The most particles a system may hold or a burst may emit.
+    static constexpr int kMaxParticleCount = 100000;
 
     // The start colour of particles emitted from now on.
     void SetStartColor(const glm::vec4& c) { startColor = c; }
@@ -74,6 +79,7 @@ private:
     void EmitOne();
     std::vector<Particle> particles_;
     bool playing_ = false;
+    bool played_ = false;
     bool emission_ = true;
     float elapsed_ = 0.0f;
     float emitDebt_ = 0.0f;

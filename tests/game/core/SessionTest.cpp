@@ -72,6 +72,7 @@ TEST_F(Session, AWonLevelBanksItsRingsAndSetsTheNextLevelUp) {
 
     // The success panel opens 3 s later; its button banks the coins and records the win.
     RunUntil([this] { return ui->guiActiveState == UI::UIState::SucessLevel; }, 5.0f);
+    EXPECT_EQ(scene->Find("RingCollectedVFX"), nullptr);  // each ring's burst ended with its particles
     RunFor(2.0f);
     ui->LevelSuccessButtons(UI::ButtonType::Normal);
     EXPECT_EQ(session->state(), SceneState::MainMenu);
@@ -158,6 +159,7 @@ TEST_F(Session, ARingOfAnotherColourEndsTheLevelAndTheSameLevelComesBack) {
     // No steering at all: the ball stays in the middle lane until a ring of another colour comes.
     RunUntil([this] { return session->state() != SceneState::InGame; }, 40.0f);
     ASSERT_EQ(session->state(), SceneState::DeadStage);
+    EXPECT_NE(scene->Find("DeadPuf"), nullptr);
     ASSERT_FALSE(events.empty());
     EXPECT_TRUE(session->Entities().empty());
     auto* vcam = scene->FindWithTag("VCAM")->GetComponent<engine::VirtualCamera>();
@@ -170,6 +172,8 @@ TEST_F(Session, ARingOfAnotherColourEndsTheLevelAndTheSameLevelComesBack) {
 
     RunUntil([this] { return ui->guiActiveState == UI::UIState::FailLevel; }, 4.0f);
     RunFor(1.0f);
+    // The puff ends with its last particle: effects never pile up in the scene.
+    EXPECT_EQ(scene->Find("DeadPuf"), nullptr);
     ui->LevelFailButtons(UI::ButtonType::Normal);
     RunFor(0.3f);
     EXPECT_EQ(store->GetInt("lose_count", 0), 1);
