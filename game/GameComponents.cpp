@@ -6,6 +6,7 @@
 #include "engine/render/RegisterRenderComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "game/core/RegisterCoreComponents.h"
+#include "game/entities/RegisterEntitiesComponents.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/RegisterAudioComponents.h"
 #include "game/player/RegisterPlayerComponents.h"
@@ -25,4 +26,5 @@ void RegisterGameComponents() {
     RegisterGameUIComponents();
     RegisterAudioFxComponents();
     RegisterAnimationFxComponents();
+    RegisterEntitiesComponents();
 }

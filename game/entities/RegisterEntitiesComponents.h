@@ -1,0 +1,4 @@
+// Registers the components of the other level types (game/entities) with the component registry.
+#pragma once
+
+void RegisterEntitiesComponents();
