@@ -205,11 +205,55 @@ void LineColumnOf(const std::string& text, size_t offset, int* line, int* column
     *column = static_cast<int>(offset - lineStart) + 1;
 }
 
+namespace {
+
+// Where arrays and objects first open more than kMaxJsonNesting deep, or npos. Values that deep are no
+// scene of ours, and copying them would recurse once per level.
+size_t TooDeep(const std::string& t) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 JsonText::JsonText(std::string file, std::string bytes) : file_(std::move(file)), bytes_(std::move(bytes)) {
     if (bytes_.find_first_not_of(" \t\r\n") == std::string::npos)
         throw ResourceParseError(file_, 0, 0, "the file is empty");
+    if (const size_t deep = TooDeep(bytes_); deep != std::string::npos) {
+        int line, column;
+        LineColumnOf(bytes_, deep, &line, &column);
+        throw ResourceParseError(
+            file_, line, column,
+            "arrays and objects are nested more than " + std::to_string(kMaxJsonNesting) + " deep");
+    }
     try {
         root_ = json::parse(bytes_);
+    } catch (const json::out_of_range& e) {
+        // A number too large for a double ("1e400"): the parser names the number but not where it is.
+        std::string what = e.what();
+        if (const size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        size_t offset = 0;
+        if (const size_t a = what.find('\''), b = what.rfind('\''); a != std::string::npos && b > a)
+            offset = bytes_.find(what.substr(a + 1, b - a - 1));
+        int line = 0, column = 0;
+        if (offset != std::string::npos) LineColumnOf(bytes_, offset, &line, &column);
+        throw ResourceParseError(file_, line, column, what);
     } catch (const json::parse_error& e) {
         // The parser counts the bytes it read; the last one is where it gave up.
         size_t offset = e.byte > 0 ? e.byte - 1 : 0;

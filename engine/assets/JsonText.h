@@ -7,6 +7,9 @@
 
 namespace engine {
 
+// The deepest arrays and objects may nest in a resource file.
+inline constexpr int kMaxJsonNesting = 512;
+
 // One JSON file being read: its name for messages and its text for positions.
 class JsonText {
 public:

@@ -13,6 +13,10 @@ using Pointer = json::json_pointer;
 namespace {
 
 constexpr int kMaxDepth = 200;
+// Templates that include templates may multiply: a file expands to at most this many objects, through a
+// chain of at most this many files.
+constexpr size_t kMaxObjects = 100000;
+constexpr size_t kMaxIncludeDepth = 32;
 
 bool IsComment(const std::string& key) {
     return key.rfind("//", 0) == 0;
@@ -24,15 +28,29 @@ std::vector<std::string>& IncludeStack() {
     return stack;
 }
 
+// "Scenes/Main.json -> Prefabs/A.json -> last", the files being read down to `last`.
+std::string IncludeChain(const std::string& last) {
+    std::string chain;
+    for (const std::string& f : IncludeStack()) chain += f + " -> ";
+    return chain + last;
+}
+
+size_t CountObjects(const ObjectDesc& d) {
+    size_t n = 1;
+    for (const ObjectDesc& c : d.children) n += CountObjects(c);
+    return n;
+}
+
 class IncludeGuard {
 public:
     explicit IncludeGuard(const std::string& file) {
         auto& stack = IncludeStack();
-        if (std::find(stack.begin(), stack.end(), file) != stack.end()) {
-            std::string chain;
-            for (const std::string& f : stack) chain += f + " -> ";
-            throw ResourceParseError(file, 0, 0, "the template includes itself: " + chain + file);
-        }
+        if (std::find(stack.begin(), stack.end(), file) != stack.end())
+            throw ResourceParseError(file, 0, 0, "the template includes itself: " + IncludeChain(file));
+        if (stack.size() >= kMaxIncludeDepth)
+            throw ResourceParseError(file, 0, 0,
+                                     "templates include each other more than " +
+                                         std::to_string(kMaxIncludeDepth) + " deep: " + IncludeChain(file));
         stack.push_back(file);
     }
     ~IncludeGuard() { IncludeStack().pop_back(); }
@@ -53,13 +71,16 @@ public:
         if (isInstance) {
             const std::string path = text_.String(j["prefab"], where / "prefab");
             try {
-                d = *Resources::Load<ObjectDesc>(path);
+                const auto prefab = Resources::Load<ObjectDesc>(path);
+                Add(CountObjects(*prefab), where, path);
+                d = *prefab;
             } catch (const ResourceNotFound& e) {
                 text_.Fail(where / "prefab", e.what());
             } catch (const ResourceTypeError& e) {
                 text_.Fail(where / "prefab", e.what());
             }
         }
+        if (!isInstance) Add(1, where, "");
         d.source = text_.Place(where);
         for (const auto& [key, value] : j.items()) {
             const Pointer at = where / key;
@@ -95,6 +116,15 @@ public:
     }
 
 private:
+    // Counts objects as they are read, and stops before a copy that would take the file past the limit.
+    void Add(size_t objects, const Pointer& where, const std::string& prefab) {
+        objects_ += objects;
+        if (objects_ > kMaxObjects)
+            text_.Fail(where, "the file expands to more than " + std::to_string(kMaxObjects) +
+                                  " objects through its templates: " +
+                                  IncludeChain(prefab.empty() ? text_.File() : prefab));
+    }
+
     void ReadComponents(const json& list, const Pointer& where, std::vector<ComponentDesc>& out) {
         if (!list.is_array()) text_.Fail(where, "expected an array of components");
         for (size_t i = 0; i < list.size(); ++i) {
@@ -113,6 +143,7 @@ private:
     }
 
     const JsonText& text_;
+    size_t objects_ = 0;
 };
 
 }  // namespace

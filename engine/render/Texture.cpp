@@ -2,6 +2,9 @@
 
 #include <stb_image.h>
 
+#include <climits>
+#include <string>
+
 #include "engine/assets/ResourceErrors.h"
 #include "engine/render/GL.h"
 
@@ -26,6 +29,16 @@ std::shared_ptr<Texture> Texture::SingleChannel(int width, int height, std::vect
 
 std::shared_ptr<Texture> Texture::Decode(const std::filesystem::path& file, const std::string& bytes) {
     int w = 0, h = 0, channels = 0;
+    if (bytes.size() > static_cast<size_t>(INT_MAX))
+        throw ResourceParseError(file.string(), 0, 0, "the image file is too large");
+    // The header alone says how much the pixels would take: refuse before decoding them.
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                              &w, &h, &channels) != 0 &&
+        (w > kMaxImageSide || h > kMaxImageSide))
+        throw ResourceParseError(file.string(), 0, 0,
+                                 "the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                                     " pixels; images may be at most " + std::to_string(kMaxImageSide) +
+                                     " pixels on a side");
     // GL's rows run bottom-up, like the rest of our pixel coordinates
     stbi_set_flip_vertically_on_load_thread(1);
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),

@@ -17,7 +17,10 @@ public:
     static std::shared_ptr<Texture> Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // One channel (alpha or distance) in the red channel, the others left at zero.
     static std::shared_ptr<Texture> SingleChannel(int width, int height, std::vector<uint8_t> values);
-    // Decodes PNG (or any format the image decoder reads); throws ResourceParseError naming `file`.
+    // The widest and tallest image Decode accepts: 256 MB of pixels, more than any texture of ours needs.
+    static constexpr int kMaxImageSide = 8192;
+    // Decodes PNG (or any format the image decoder reads); throws ResourceParseError naming `file`, also
+    // for an image beyond kMaxImageSide, before its pixels are decoded.
     static std::shared_ptr<Texture> Decode(const std::filesystem::path& file, const std::string& bytes);
 
     int Width() const { return width_; }

@@ -6,6 +6,7 @@
 
 #include "engine/assets/ResourceErrors.h"
 #include "engine/render/GL.h"
+#include "engine/ui/FontTables.h"
 
 namespace engine {
 
@@ -23,9 +24,13 @@ struct Font::Impl {
 Font::Font(const std::filesystem::path& file, std::string bytes) : impl_(std::make_unique<Impl>()) {
     impl_->bytes = std::move(bytes);
     const auto* data = reinterpret_cast<const unsigned char*>(impl_->bytes.data());
-    const int offset = impl_->bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
-    if (offset < 0 || stbtt_InitFont(&impl_->info, data, offset) == 0)
+    // The rasteriser trusts every offset in the file: a font cut short would be read past its end.
+    if (const std::string wrong = CheckFontTables(impl_->bytes); !wrong.empty())
+        throw ResourceParseError(file.string(), 0, 0, "not a usable TrueType font: " + wrong);
+    if (stbtt_InitFont(&impl_->info, data, 0) == 0)
         throw ResourceParseError(file.string(), 0, 0, "not a TrueType font");
+    // Kerning comes from the checked "kern" table only; the positioning table is not read.
+    impl_->info.gpos = 0;
     impl_->scale = stbtt_ScaleForPixelHeight(&impl_->info, kBakeSize);
     int a = 0, d = 0, g = 0;
     stbtt_GetFontVMetrics(&impl_->info, &a, &d, &g);
@@ -42,7 +47,8 @@ Font::~Font() {
 const Font::Glyph& Font::GetGlyph(uint32_t cp) const {
     Impl& m = *impl_;
     if (auto it = m.glyphs.find(cp); it != m.glyphs.end()) return it->second;
-    const int index = stbtt_FindGlyphIndex(&m.info, static_cast<int>(cp));
+    int index = stbtt_FindGlyphIndex(&m.info, static_cast<int>(cp));
+    if (index >= m.info.numGlyphs) index = 0;  // a character map may name glyphs the font lacks
     if (index == 0 && cp != '?' && cp != ' ') {
         const Glyph& fallback = GetGlyph('?');
         return m.glyphs.emplace(cp, fallback).first->second;
@@ -53,8 +59,13 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) const {
     g.advance = adv * m.scale;
     int w = 0, h = 0, xoff = 0, yoff = 0;
     // 128 at the outline, falling by 128 / padding per pixel outwards
-    unsigned char* sdf = stbtt_GetGlyphSDF(&m.info, m.scale, index, kPadding, 128,
-                                           128.0f / static_cast<float>(kPadding), &w, &h, &xoff, &yoff);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBox(&m.info, index, &x0, &y0, &x1, &y1);
+    const bool fits = (x1 - x0) * m.scale <= kAtlasSize && (y1 - y0) * m.scale <= kAtlasSize;
+    unsigned char* sdf = !fits
+                             ? nullptr
+                             : stbtt_GetGlyphSDF(&m.info, m.scale, index, kPadding, 128,
+                                                 128.0f / static_cast<float>(kPadding), &w, &h, &xoff, &yoff);
     if (sdf != nullptr && w > 0 && h > 0) {
         if (m.shelfX + w + 1 > kAtlasSize) {
             m.shelfX = 1;

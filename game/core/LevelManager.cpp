@@ -7,12 +7,12 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/core/SceneLookup.h"
 #include "game/core/SceneManager.h"
 
 void LevelManager::Awake() {
     // The session controller is found by its name here, not by its tag.
-    engine::Object* o = GetScene().Find("SceneManager");
-    sceneManager = o != nullptr ? o->GetComponent<SceneManager>() : nullptr;
+    sceneManager = &scenelookup::OnNamed<SceneManager>(*this, "LevelManager", "SceneManager", "SceneManager");
 }
 
 void LevelManager::Start() {

@@ -16,22 +16,12 @@
 #include "engine/ui/Slider.h"
 #include "game/core/LevelManager.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/SceneLookup.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/AudioManager.h"
 #include "game/ui/GUIManager.h"
 
 namespace {
-
-// A manager the scene must hold: a missing one is a fault of the scene, reported by name.
-template <class T>
-T* FindOnTag(engine::Scene& scene, const char* tag, const char* type) {
-    engine::Object* o = scene.FindWithTag(tag);
-    T* c = o != nullptr ? o->GetComponent<T>() : nullptr;
-    if (c == nullptr)
-        throw std::runtime_error(std::string("the scene has no ") + type + " on an object tagged \"" + tag +
-                                 "\"");
-    return c;
-}
 
 constexpr const char* kJellyMaterialPaths[] = {"Materials/JellyMaterials/1", "Materials/JellyMaterials/2",
                                                "Materials/JellyMaterials/3", "Materials/JellyMaterials/4"};
@@ -57,11 +47,14 @@ constexpr VfxEntry kVfxTable[] = {
 
 void SceneManager::Awake() {
     engine::Scene& scene = GetScene();
-    levelManager = FindOnTag<LevelManager>(scene, "LevelManager", "LevelManager");
-    uiManager = FindOnTag<GUIManager>(scene, "GUIManager", "GUIManager");
-    audioManager = FindOnTag<Managers::AudioManager>(scene, "AudioManager", "AudioManager");
-    animManager = FindOnTag<AnimationManager>(scene, "AnimationManager", "AnimationManager");
-    vcam = FindOnTag<engine::VirtualCamera>(scene, "VCAM", "VirtualCamera");
+    levelManager =
+        &scenelookup::OnTagged<LevelManager>(*this, "SceneManager", "LevelManager", "LevelManager");
+    uiManager = &scenelookup::OnTagged<GUIManager>(*this, "SceneManager", "GUIManager", "GUIManager");
+    audioManager =
+        &scenelookup::OnTagged<Managers::AudioManager>(*this, "SceneManager", "AudioManager", "AudioManager");
+    animManager = &scenelookup::OnTagged<AnimationManager>(*this, "SceneManager", "AnimationManager",
+                                                           "AnimationManager");
+    vcam = &scenelookup::OnTagged<engine::VirtualCamera>(*this, "SceneManager", "VCAM", "VirtualCamera");
 
     ringTemplate = ResourceLoader::LoadTemplate("Prefabs/Platform/Ring");
     colorTubeDoubleTemplate = ResourceLoader::LoadTemplate("Prefabs/Platform/ColorTubeDouble");

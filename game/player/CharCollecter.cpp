@@ -3,11 +3,12 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "game/core/SceneLookup.h"
 #include "game/core/SceneManager.h"
 
 void CharCollecter::Start() {
-    engine::Object* o = GetScene().FindWithTag("SceneManager");
-    sceneManager = o != nullptr ? o->GetComponent<SceneManager>() : nullptr;
+    sceneManager =
+        &scenelookup::OnTagged<SceneManager>(*this, "CharCollecter", "SceneManager", "SceneManager");
 }
 
 void CharCollecter::OnCollisionEnter(const engine::Collision& collision) {

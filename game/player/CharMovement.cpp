@@ -5,11 +5,12 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "game/core/SceneLookup.h"
 #include "game/core/SceneManager.h"
 
 void CharMovement::Start() {
-    engine::Object* o = GetScene().FindWithTag("SceneManager");
-    sceneManager = o != nullptr ? o->GetComponent<SceneManager>() : nullptr;
+    sceneManager =
+        &scenelookup::OnTagged<SceneManager>(*this, "CharMovement", "SceneManager", "SceneManager");
 }
 
 void CharMovement::FixedUpdate() {

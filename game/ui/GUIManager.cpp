@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/core/SceneLookup.h"
 #include "game/core/SceneManager.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/AudioManager.h"
@@ -21,17 +22,6 @@
 #include "game/ui/UITweens.h"
 
 namespace {
-
-template <class T>
-T& ManagerWithTag(engine::Scene& scene, const char* tag) {
-    engine::Object* object = scene.FindWithTag(tag);
-    if (object == nullptr)
-        throw std::runtime_error(std::string("no object tagged \"") + tag + "\" in the scene");
-    T* c = object->GetComponent<T>();
-    if (c == nullptr)
-        throw std::runtime_error(std::string("the object tagged \"") + tag + "\" lacks its manager");
-    return *c;
-}
 
 template <class T>
 T& WidgetOn(engine::Object& object) {
@@ -70,8 +60,10 @@ void GUIManager::Awake() {
     _safeArea = &safeArea;
 
     // 2. Managers needed while the UI is being built.
-    _audioManager = &ManagerWithTag<Managers::AudioManager>(scene, "AudioManager");
-    _animManager = &ManagerWithTag<AnimationManager>(scene, "AnimationManager");
+    _audioManager =
+        &scenelookup::OnTagged<Managers::AudioManager>(*this, "GUIManager", "AudioManager", "AudioManager");
+    _animManager =
+        &scenelookup::OnTagged<AnimationManager>(*this, "GUIManager", "AnimationManager", "AnimationManager");
     _mainCamera = scene.FindWithTag("MainCamera");
     if (!_mainCamera) throw std::runtime_error("no object tagged \"MainCamera\" in the scene");
 
@@ -119,10 +111,10 @@ void GUIManager::Awake() {
 }
 
 void GUIManager::Start() {
-    engine::Scene& scene = GetScene();
-    levelManager = &ManagerWithTag<LevelManager>(scene, "LevelManager");
-    sceneManager = &ManagerWithTag<SceneManager>(scene, "SceneManager");
-    audioManager = &ManagerWithTag<Managers::AudioManager>(scene, "AudioManager");
+    levelManager = &scenelookup::OnTagged<LevelManager>(*this, "GUIManager", "LevelManager", "LevelManager");
+    sceneManager = &scenelookup::OnTagged<SceneManager>(*this, "GUIManager", "SceneManager", "SceneManager");
+    audioManager =
+        &scenelookup::OnTagged<Managers::AudioManager>(*this, "GUIManager", "AudioManager", "AudioManager");
     SetUIState(UI::UIState::MainMenu, true, 0.0f, 1.0f);
 }
 

@@ -86,8 +86,14 @@ struct BadFile {
     const char* message;  // a part of the error's text
 };
 
+// A component property nested 100,000 arrays deep, from line 2: the 510th bracket is the 513th level.
+const std::string kDeepNesting = "{\"components\": [{\"type\": \"X\", \"p\":\n" + std::string(100000, '[') +
+                                 std::string(100000, ']') + "}]}";
+
 TEST_F(ObjectFileTest, MalformedFilesNameTheFileLineAndColumn) {
     const BadFile cases[] = {
+        {"nested too deep", kDeepNesting.c_str(), 2, 510, "nested more than 512 deep"},
+        {"number beyond a double", "{\"name\": \"A\",\n \"scale\": 1e400}", 2, 11, "1e400"},
         {"syntax error", "{\n  \"name\": \"A\",\n  \"tag\" \"B\"\n}", 3, 9, "expected ':'"},
         {"cut short", "{\"name\": \"A\",\n \"children\": [", 2, 15, "unexpected end"},
         {"empty file", "  \n", 0, 0, "empty"},
@@ -137,6 +143,39 @@ TEST_F(ObjectFileTest, TemplatesThatIncludeThemselvesAreAnError) {
     // And the failure leaves nothing behind: a good file loads afterwards.
     dir.Write("Prefabs/B.json", R"({"name": "B"})");
     EXPECT_EQ(Resources::Load<ObjectDesc>("Prefabs/A")->children.at(0).name, "B");
+}
+
+TEST_F(ObjectFileTest, TemplatesThatMultiplyAreStoppedWithTheirIncludeChain) {
+    // Each template holds the next one twice: 24 levels would make 2^24 objects.
+    for (int i = 0; i < 24; ++i) {
+        const std::string next = "{\"prefab\": \"Prefabs/T" + std::to_string(i + 1) + "\"}";
+        dir.Write("Prefabs/T" + std::to_string(i) + ".json",
+                  "{\"name\": \"T\", \"children\": [" + next + ", " + next + "]}");
+    }
+    dir.Write("Prefabs/T24.json", R"({"name": "leaf"})");
+    try {
+        Resources::Load<ObjectDesc>("Prefabs/T0");
+        FAIL() << "loaded";
+    } catch (const engine::ResourceParseError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("more than 100000 objects"), std::string::npos) << what;
+        EXPECT_NE(what.find("T0.json -> "), std::string::npos) << what;
+        EXPECT_NE(what.find("T1.json -> "), std::string::npos) << what;
+    }
+    // A chain of single includes longer than any real one.
+    for (int i = 0; i < 40; ++i)
+        dir.Write(
+            "Prefabs/C" + std::to_string(i) + ".json",
+            "{\"name\": \"C\", \"children\": [{\"prefab\": \"Prefabs/C" + std::to_string(i + 1) + "\"}]}");
+    dir.Write("Prefabs/C40.json", R"({"name": "leaf"})");
+    try {
+        Resources::Load<ObjectDesc>("Prefabs/C0");
+        FAIL() << "loaded";
+    } catch (const engine::ResourceParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 32 deep"), std::string::npos) << e.what();
+    }
+    // Within the limits a shared template is still copied where it is used.
+    EXPECT_EQ(Resources::Load<ObjectDesc>("Prefabs/T17")->children.size(), 2u);
 }
 
 TEST_F(ObjectFileTest, MaterialsReadColoursFloatsAndTextures) {

@@ -1,0 +1,78 @@
+// Font files that are cut short or lie about their tables: a clear error naming the file, never a crash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/ResourceErrors.h"
+#include "engine/assets/Resources.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/FontTables.h"
+
+namespace {
+
+std::string ShippedFont() {
+    std::ifstream in(engine::Resources::Root() / "Fonts/DejaVuSans-Bold.ttf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sets a big-endian u16 or u32 at `at`.
+void Put(std::string& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * (bytes - 1 - i)));
+}
+// Where the named table's directory record starts.
+size_t Record(const std::string& b, const char* tag) {
+    const size_t count = static_cast<uint8_t>(b[4]) << 8 | static_cast<uint8_t>(b[5]);
+    for (size_t i = 0; i < count; ++i)
+        if (b.compare(12 + 16 * i, 4, tag) == 0) return 12 + 16 * i;
+    ADD_FAILURE() << "no " << tag;
+    return 0;
+}
+
+TEST(FontFileTest, TheShippedFontChecksOutAndDrawsGlyphs) {
+    const std::string bytes = ShippedFont();
+    ASSERT_GT(bytes.size(), 100000u);
+    EXPECT_EQ(engine::CheckFontTables(bytes), "");
+    engine::Font font("f.ttf", bytes);
+    EXPECT_FALSE(font.GetGlyph('A').empty);
+    EXPECT_LT(font.Kerning('A', 'V'), 0.0f);  // pairs come from the checked kerning table
+}
+
+TEST(FontFileTest, FontsCutShortOrWithBadTablesAreRefusedByName) {
+    const std::string good = ShippedFont();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    for (size_t size : {5000u, 20000u, 100000u})
+        cases.push_back({"cut short", good.substr(0, size), "cut short"});
+    cases.push_back({"empty", "", "too short"});
+    {
+        std::string c = good;
+        Put(c, Record(c, "hhea") + 12, 4, 4);  // hhea far too short
+        cases.push_back({"header table too short", c, "too short"});
+    }
+    {
+        std::string b = good;
+        // glyph count raised far beyond what the offsets and metrics hold
+        const size_t at = Record(b, "maxp") + 8;
+        size_t maxp = 0;
+        for (size_t i = 0; i < 4; ++i) maxp = maxp << 8 | static_cast<uint8_t>(b[at + i]);
+        Put(b, maxp + 4, 0xFFFF, 2);
+        cases.push_back({"more glyphs than offsets", b, "cut short"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            engine::Font font("Fonts/Broken.ttf", c.bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ResourceParseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Fonts/Broken.ttf: ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
