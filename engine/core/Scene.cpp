@@ -4,9 +4,9 @@
 //   1. Input stage (this frame's pointer and key flags).
 //   2. First activations of components created since the last frame.
 //   3. The physics steps that are due (scaled, capped frame time into the accumulator); each step runs
-//      first activations, every-physics-step callbacks, the physics stage, deferred destruction, then the
-//      step-end stage (where input drops the edges the step has seen).
-//      Inside a step deltaTime reads as the step length.
+//      the step-begin stage, first activations, every-physics-step callbacks, the physics stage, deferred
+//      destruction, then the step-end stage (where input drops the edges the step has seen). Inside a step
+//      deltaTime reads as the step length.
 //   4. Every-frame callbacks.
 //   5. Timers by name, then routines that are due.
 //   6. Tweens stage.
@@ -475,6 +475,7 @@ void Scene::Frame(float unscaledDelta) {
         t.deltaTime = t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.time = t.fixedTime;
+        RunStage(Stage::StepBegin);
         FlushStarts();
         Dispatch(kHookFixedUpdate);
         RunStage(Stage::PhysicsStep);

@@ -26,6 +26,7 @@ enum class Stage {
     Camera,       // after the late-frame callbacks
     FrameEnd,     // after the last destruction flush of the frame
     StepEnd,      // at the end of each fixed step, after its deferred destruction
+    StepBegin,    // at the start of each fixed step, before anything of it runs
     Count
 };
 

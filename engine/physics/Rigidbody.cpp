@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/DrawPoses.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsJson.h"
@@ -213,10 +214,12 @@ void Rigidbody::Load(const nlohmann::json& props) {
 
 void Rigidbody::OnEnable() {
     GetScene().Service<PhysicsWorld>().AddBody(*this);
+    GetScene().Service<DrawPoses>().Track(GetObject());
 }
 
 void Rigidbody::OnDisable() {
     if (PhysicsWorld* world = GetScene().FindService<PhysicsWorld>()) world->RemoveBody(*this);
+    if (DrawPoses* poses = GetScene().FindService<DrawPoses>()) poses->Untrack(GetObject());
 }
 
 void Rigidbody::ApplyMotionSettings() {

@@ -4,6 +4,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/core/DrawPoses.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
@@ -232,12 +233,14 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 }
             }
         });
+        const DrawPoses& poses = scene.Service<DrawPoses>();
         scene.ForEachObject([&](Object& object) {
             Object* o = &object;
             if (!o->ActiveInHierarchy()) return;
             for (MeshRenderer* mr : o->GetComponents<MeshRenderer>()) {
                 if (!mr->Enabled() || mr->DrawnMesh() == nullptr) continue;
-                const glm::mat4 model = o->GetTransform().LocalToWorld();
+                // objects moved by physics steps are drawn between their last two step poses
+                const glm::mat4 model = poses.DrawMatrix(*o);
                 if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // scaled to nothing
                 const float dist = glm::distance(glm::vec3(model[3]), camPos);
                 const Mesh* mesh = mr->DrawnMesh();
