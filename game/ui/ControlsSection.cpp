@@ -14,6 +14,7 @@ using uitweens::Fade;
 
 namespace {
 constexpr const char* FingerMoveId = "fingerObjMove";
+constexpr const char* HintOpeningId = "controllerUiOpening";
 constexpr float FingerSweepX = -85.0f;
 constexpr float HintFadeOutDuration = 0.25f;
 constexpr float LevelTextFadeInDuration = 0.55f;
@@ -35,7 +36,8 @@ void GUIManager::InitControlsSection() {
     // The arrow shows first, the finger after it.
     engine::MakeSequence(GetScene())
         .Append(Fade(*Child(hint, "Arrow"), 1.0f, ControllSectionFadeInDuration))
-        .Append(Fade(finger, 1.0f, ControllSectionFadeInDuration));
+        .Append(Fade(finger, 1.0f, ControllSectionFadeInDuration))
+        .SetId(HintOpeningId);
 
     // The title, the drag area and its track come in with the arrow, so every opening looks the same.
     engine::Text& title = uitweens::TextOn(*Child(hint, "Text"));
@@ -49,6 +51,8 @@ void GUIManager::KillControlsSection() {
     engine::Object& hint = *_controllerUi.Get();
     if (!hint.ActiveSelf()) return;
 
+    // An opening cut short must not bring its finger in later, or the next opening starts with it shown.
+    engine::Tweens::Kill(GetScene(), HintOpeningId);
     for (const char* name : {"Infinity", "Text", "Area", "Arrow"})
         Fade(*Child(hint, name), 0.0f, HintFadeOutDuration);
     engine::ObjectRef hintRef = &hint;

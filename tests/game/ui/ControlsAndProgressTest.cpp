@@ -44,6 +44,13 @@ TEST_F(ControlsAndProgressTest, HintReopensWithTheFingerAtItsStart) {
     RunUntil([&] { return Node("SafeArea/ControllerSection").ActiveSelf(); }, 2.0f);
     EXPECT_NEAR(finger.LocalPosition().x, startX, 1.0f) << "a new sweep from the start, one frame in";
     EXPECT_TRUE(engine::Tweens::IsTweening(*scene, "fingerObjMove"));
+    // The first opening closed before its finger came in; this one still shows the arrow first.
+    EXPECT_LT(Alpha("SafeArea/ControllerSection/Finger"), 0.1f);
+    RunFor(0.5f - kFrame);
+    EXPECT_NEAR(Alpha("SafeArea/ControllerSection/Arrow"), 1.0f, 1e-4f);
+    EXPECT_LT(Alpha("SafeArea/ControllerSection/Finger"), 0.1f);
+    RunFor(0.5f);
+    EXPECT_NEAR(Alpha("SafeArea/ControllerSection/Finger"), 1.0f, 1e-4f);
 }
 
 TEST_F(ControlsAndProgressTest, ProgressBarOpensAtItsMinimumAndFollowsTheLevelClock) {
