@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -43,10 +44,15 @@ void Text::Load(const nlohmann::json& p) {
     outlineWidth = ReadOr(p, "outlineWidth", outlineWidth, ReadFloat);
     shadowColor = ReadOr(p, "shadowColor", shadowColor, ReadColor);
     shadowOffset = ReadOr(p, "shadowOffset", shadowOffset, ReadVec2);
+    minFontSize = ReadOr(p, "minFontSize", minFontSize, ReadFloat);
     if (!p.is_object()) return;
     if (auto it = p.find("text"); it != p.end()) {
         if (!it->is_string()) throw std::invalid_argument("Text \"text\" must be a string");
         text_ = it->get<std::string>();
+    }
+    if (auto it = p.find("bestFit"); it != p.end()) {
+        if (!it->is_boolean()) throw std::invalid_argument("Text \"bestFit\" must be true or false");
+        bestFit = it->get<bool>();
     }
     if (auto it = p.find("alignment"); it != p.end()) {
         if (!it->is_string() || !ParseTextAnchor(it->get<std::string>(), alignment))
@@ -101,6 +107,17 @@ glm::vec2 Text::PreferredSize() {
     return {w * k, lines.size() * font_->LineHeight() * lineSpacing * k};
 }
 
+float Text::DrawnFontSize() {
+    RectTransform* rt = Rect();
+    if (!bestFit || rt == nullptr || text_.empty()) return fontSize;
+    const glm::vec2 need = PreferredSize() + glm::vec2(2.0f * std::max(0.0f, outlineWidth));
+    const glm::vec2 room = rt->Rect().size;
+    float fit = 1.0f;
+    if (need.x > room.x && need.x > 0.0f) fit = std::min(fit, std::max(0.0f, room.x) / need.x);
+    if (need.y > room.y && need.y > 0.0f) fit = std::min(fit, std::max(0.0f, room.y) / need.y);
+    return std::max(std::min(minFontSize, fontSize), fontSize * fit);
+}
+
 void Text::Draw(UIBatch& batch) {
     RectTransform* rt = Rect();
     if (rt == nullptr || text_.empty()) return;
@@ -110,7 +127,7 @@ void Text::Draw(UIBatch& batch) {
     const Font& font = *font_;
     const auto cps = DecodeUtf8(text_);
     const auto lines = Lines(font, cps);
-    const float k = fontSize / Font::kBakeSize;  // widget pixels per atlas pixel
+    const float k = DrawnFontSize() / Font::kBakeSize;  // widget pixels per atlas pixel
     const float lineH = font.LineHeight() * lineSpacing * k;
     const UIRect r = rt->Rect();
     const int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;

@@ -31,7 +31,8 @@ public:
     static constexpr const char* kDefaultFont = "Fonts/DejaVuSans-Bold";
 
     // {"text":"…", "font":"Fonts/…", "fontSize":54, "color":[…], "alignment":"Center", "lineSpacing":1,
-    //  "outlineColor":[…], "outlineWidth":3, "shadowColor":[…], "shadowOffset":[0,-4]}
+    //  "outlineColor":[…], "outlineWidth":3, "shadowColor":[…], "shadowOffset":[0,-4], "bestFit":true,
+    //  "minFontSize":12}
     void Load(const nlohmann::json& props) override;
     void Awake() override;
 
@@ -47,8 +48,15 @@ public:
     float outlineWidth = 0.0f;  // reference pixels; 0 for none
     glm::vec4 shadowColor{0, 0, 0, 0.5f};
     glm::vec2 shadowOffset{0.0f};  // reference pixels; zero for no shadow
+    // Best fit: a text too long or too tall for its rectangle is drawn smaller (never larger than
+    // fontSize, never smaller than minFontSize), outline included, so that it stays inside its box.
+    bool bestFit = false;
+    float minFontSize = 1.0f;
 
-    // The width and height the text takes at its size, in the widget's own pixels.
+    // The size the text is drawn at: fontSize, or less when best fit shrinks it into its rectangle.
+    float DrawnFontSize();
+
+    // The width and height the text takes at fontSize, in the widget's own pixels.
     glm::vec2 PreferredSize();
     void Draw(UIBatch& batch) override;
 

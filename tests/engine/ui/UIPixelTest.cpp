@@ -86,6 +86,36 @@ TEST_F(UIPixelTest, TextDrawsItsGlyphsInsideItsRectangle) {
     EXPECT_GT(blue, 60);
 }
 
+TEST_F(UIPixelTest, BestFitShrinksATextTooLongForItsRectangleAndLeavesOthersAlone) {
+    Text& t = Label({1, 1, 1, 1});
+    t.outlineWidth = 2;
+    t.outlineColor = {1, 1, 1, 1};
+    const auto spill = [&] {
+        RenderFrame();
+        const auto px = target_->ReadPixels();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool text = px[(static_cast<size_t>(y) * kWidth + x) * 4 + 1] > 128;
+                (x >= 8 && x < 88 && y >= 60 && y < 100 ? inside : outside) += text ? 1 : 0;
+            }
+        EXPECT_GT(inside, 40);
+        return outside;
+    };
+    t.SetText("1234567");
+    EXPECT_GT(spill(), 0) << "without best fit the digits run past the box";
+    t.bestFit = true;
+    EXPECT_EQ(spill(), 0);
+    EXPECT_LT(t.DrawnFontSize(), 28.0f);
+    EXPECT_GT(t.DrawnFontSize(), 10.0f);
+    // A text that fits keeps its size; no text grows to fill its box; the floor holds.
+    t.SetText("HI");
+    EXPECT_FLOAT_EQ(t.DrawnFontSize(), 28.0f);
+    t.SetText("a very long line of text that cannot fit");
+    t.minFontSize = 12.0f;
+    EXPECT_FLOAT_EQ(t.DrawnFontSize(), 12.0f);
+}
+
 TEST_F(UIPixelTest, SeeThroughTextBlendsByItsAlphaAndLaterWidgetsBlendAsBefore) {
     Label({1, 1, 1, 0.5f});
     Widget("After", {10, 10}, {20, 20}).AddComponent<Image>().SetColor({0, 0, 1, 0.5f});
