@@ -266,8 +266,9 @@ Image Pill(int w, int h, Color c) {
 Image Area() {
     Image img(560, 150);
     const Vec2 c{280, 75};
-    img.Fill([&](Vec2 p) { return RoundedBox(p, c, {270, 64}, 64); }, Hex(0xFFFFFF, 0.16f));
-    img.Fill([&](Vec2 p) { return Ring(RoundedBox(p, c, {268, 62}, 62), 2.5f); }, Hex(0xFFFFFF, 0.55f));
+    // Violet ink, so the drag area reads on the white track as well as on the coloured sky.
+    img.Fill([&](Vec2 p) { return RoundedBox(p, c, {270, 64}, 64); }, Hex(0x6A4CE0, 0.16f));
+    img.Fill([&](Vec2 p) { return Ring(RoundedBox(p, c, {268, 62}, 62), 3.0f); }, Hex(0x6A4CE0, 0.7f));
     return img;
 }
 
@@ -284,7 +285,7 @@ Image Infinity() {
         for (size_t i = 1; i < line.size(); ++i) d = std::min(d, Segment(p, line[i - 1], line[i], 7.0f));
         return d;
     };
-    img.Fill(stroke, Hex(0xFFFFFF, 0.4f));
+    img.Fill(stroke, Hex(0x6A4CE0, 0.55f));
     return img;
 }
 

@@ -14,8 +14,10 @@ def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), amin=
 def image(sprite, color=(1, 1, 1, 0)):
     return {"type": "Image", "sprite": sprite, "color": list(color)}
 
+# Every text shrinks to fit its box, so long level numbers and coin totals stay inside it.
 def text(t, size, color=(1, 1, 1, 0), align="Center", outline=True, shadow=True):
-    d = {"type": "Text", "text": t, "font": FONT, "fontSize": size, "color": list(color), "alignment": align}
+    d = {"type": "Text", "text": t, "font": FONT, "fontSize": size, "color": list(color), "alignment": align,
+         "bestFit": True, "minFontSize": 12}
     if outline:
         d["outlineColor"] = [0.12, 0.08, 0.25, 1]
         d["outlineWidth"] = max(2, size // 14)
@@ -48,20 +50,22 @@ boxes = []
 xs = [-252, -126, 0, 126, 252]
 for i, x in enumerate(xs, 1):
     boxes.append(img_obj("LevelBox%d" % i, "Canvas/levelNext", (x, -250), (110, 110), anchor=(0.5, 1),
-                         children=[txt_obj("Text", str(i), (0, 6), (110, 80), 50)]))
+                         children=[txt_obj("Text", str(i), (0, 6), (86, 80), 50)]))
 keys = [img_obj("Level%dKeyIcon" % i, S + "key", (xs[i - 1] + 40, -196), (62, 62), anchor=(0.5, 1)) for i in range(1, 5)]
 levels = obj("LevelsSection", [rect(amin=(0, 0), amax=(1, 1), size=(0, 0))], [
-    img_obj("ShineEffect", S + "shine", (250, -372), (300, 300), color=(1, 0.85, 0.3, 0), anchor=(0.5, 1)),
-    obj("LevelProgress", [rect((-50, -372), (440, 36), (0.5, 1)),
+    # The chest and its glow stay clear of the screen's right edge.
+    img_obj("ShineEffect", S + "shine", (225, -372), (250, 250), color=(1, 0.85, 0.3, 0), anchor=(0.5, 1)),
+    obj("LevelProgress", [rect((-70, -372), (400, 36), (0.5, 1)),
                           {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 0}], [
-        img_obj("Background", S + "bar_bg", (0, 0), (440, 36), color=(1, 1, 1, 1)),
+        img_obj("Background", S + "bar_bg", (0, 0), (400, 36), color=(1, 1, 1, 1)),
         obj("Fill Area", [rect(amin=(0, 0), amax=(1, 1), size=(-12, -12))], [
             obj("Fill", [rect(amin=(0, 0), amax=(1, 1), size=(0, 0)), image(S + "bar_fill", (1, 1, 1, 1))]),
         ]),
     ], scale=0),
     *boxes, *keys,
-    img_obj("Level5SkullIcon", S + "skull", (252, -168), (78, 78), anchor=(0.5, 1)),
-    img_obj("ChestIcon", S + "chest", (250, -372), (150, 133), anchor=(0.5, 1)),
+    # Above the last box with room for its pulse (to 1.15), below the coin counter.
+    img_obj("Level5SkullIcon", S + "skull", (252, -142), (78, 78), anchor=(0.5, 1)),
+    img_obj("ChestIcon", S + "chest", (225, -372), (150, 133), anchor=(0.5, 1)),
 ], active=False)
 
 # --- the drag hint, above the bottom of the safe area ---
@@ -82,7 +86,7 @@ progress = obj("CurrentLevelProgress", [rect((0, -170), (620, 120), (0.5, 1))], 
         ]),
     ]),
     img_obj("CurrentLevelBox", "Canvas/levelCurrent", (-250, 0), (112, 112),
-            children=[txt_obj("Text", "1", (0, 6), (112, 80), 52)]),
+            children=[txt_obj("Text", "1", (0, 6), (88, 80), 52)]),
 ], active=False)
 
 # --- the coin counter, top right of the safe area ---
@@ -97,6 +101,11 @@ safe = obj("SafeArea", [rect(amin=(0, 0), amax=(1, 1), size=(0, 0))], [
     # The dim reaches past the safe area so it also darkens the notch and the home bar.
     obj("DIMBg", [rect(amin=(0, 0), amax=(1, 1), size=(0, 600)), image(S + "white", (0.03, 0.02, 0.1, 0))], active=False),
     hint, levels, progress, counter,
+    # A line along the bottom of the main menu, for what the player must know (progress that could not be read).
+    obj("MenuNotice", [rect((0, 40), (-60, 100), amin=(0, 0), amax=(1, 0), pivot=(0.5, 0)),
+                       {"type": "Text", "text": "", "font": FONT, "fontSize": 30, "color": [1, 0.92, 0.55, 1],
+                        "alignment": "Center", "outlineColor": [0.12, 0.08, 0.25, 1], "outlineWidth": 3,
+                        "bestFit": True, "minFontSize": 12}], active=False),
 ])
 
 def button(name, sprite, y, labels, scale=0):
@@ -127,15 +136,16 @@ failed = obj("LevelFailedSection", [rect(amin=(0, 0), amax=(1, 1), size=(0, 0))]
     txt_obj("TitleText", "Failed", (0, 310), (520, 110), 72),
     dict(obj("SadFace", [rect((0, 110), (300, 220)), text(":(", 150, (0.45, 0.5, 0.7, 0), "Center", outline=False, shadow=False)]), euler=[0, 0, -90]),
     button("ButtonRewarded", S + "button_green", -120, [
-        txt_obj("Label", "TRY AGAIN", (20, 0), (300, 70), 44, color=WHITE),
-        img_obj("Icon", S + "rewarded_icon", (-128, 0), (84, 84), color=WHITE),
+        txt_obj("Label", "TRY AGAIN", (36, 0), (244, 70), 44, color=WHITE),
+        img_obj("Icon", S + "rewarded_icon", (-138, 0), (74, 74), color=WHITE),
     ]),
     button("ButtonNormal", S + "button_blue", -300, [
         txt_obj("Label", "NO THANKS", (0, 0), (320, 70), 40, color=WHITE),
     ]),
 ], active=False)
 
-pop = obj("PopUpText", [rect((0, 300), (700, 140)), text("", 96, (1, 1, 1, 0))], scale=0)
+# It opens at 1.5 times its size: 460 wide keeps it on a 720 wide screen from the first frame.
+pop = obj("PopUpText", [rect((0, 300), (460, 140)), text("", 96, (1, 1, 1, 0))], scale=0)
 
 canvas = obj("Canvas", [
     rect(amin=(0, 0), amax=(1, 1), size=(0, 0)),
@@ -144,4 +154,4 @@ canvas = obj("Canvas", [
     {"type": "GUIManager"},
 ], [safe, success, pop, failed])
 canvas["tag"] = "GUIManager"
-json.dump(canvas, open(sys.argv[1], "w"), indent=1)
+open(sys.argv[1], "w").write(json.dumps(canvas, indent=1) + "\n")
