@@ -183,9 +183,11 @@ void main() {
 void JellyUniforms(const ShaderProgram& prog, const Material& m, const glm::vec3& light) {
     const glm::vec3 color(m.GetColor("_Color")), dim(m.GetColor("_ColorDimCurve"));
     const float softness = std::max(m.GetFloat("_ShadeSoftness"), 1e-6f);
+    // the light's cosine where the shade is half way: above 0 the shade reaches round onto the lit side
+    const float offset = m.GetFloat("_ShadeOffset");
     prog.Set("uDimLit", dim * light);
     prog.Set("uLitDelta", (color - dim) * light);
-    prog.Set("uShade", glm::vec2(0.5f / softness, 0.5f));
+    prog.Set("uShade", glm::vec2(0.5f / softness, 0.5f - offset * 0.5f / softness));
     prog.Set("uRimLit", m.GetFloat("_RimStrength") * glm::mix(glm::vec3(1.0f), color, 0.35f) * light);
     prog.Set("uGlossLit", m.GetFloat("_Gloss") * light);
 }
@@ -263,6 +265,7 @@ std::vector<ShaderDef> MakeDefs() {
                        {{"_Color", PropertyKind::Color, {1, 1, 1, 1}},
                         {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}},
                         {"_ShadeSoftness", PropertyKind::Float, {0.22f, 0, 0, 0}},
+                        {"_ShadeOffset", PropertyKind::Float, {0.0f, 0, 0, 0}},
                         {"_RimPower", PropertyKind::Float, {3.0f, 0, 0, 0}},
                         {"_RimStrength", PropertyKind::Float, {0.35f, 0, 0, 0}},
                         {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}}}));

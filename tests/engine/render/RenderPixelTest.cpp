@@ -145,6 +145,32 @@ TEST_F(RenderPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShad
     }
 }
 
+TEST_F(RenderPixelTest, AShadeOffsetDarkensALitBallTowardsItsOutline) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.GetTransform().SetEulerAngles({0, 0, 0});  // from behind the camera, straight at the ball
+    lightObj.AddComponent<Light>();
+    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 10}, 5.0f);
+    Material& m = ball.GetMaterial();
+    const glm::vec4 color(0.2f, 0.6f, 1.0f, 1), dim(0.05f, 0.2f, 0.6f, 1);
+    m.SetColor("_Color", color);
+    m.SetColor("_ColorDimCurve", dim);
+    m.SetFloat("_Gloss", 0.0f);
+    m.SetFloat("_RimStrength", 0.0f);
+    const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
+    const glm::vec3 near = camera_->WorldToScreenPoint({2.25f, 0, 10});  // 0.9 of the radius out
+    const auto at = [&](const glm::vec3& p) { return Pixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(at(near), Bytes(color), 3);  // head-on light leaves the whole face lit
+    m.SetFloat("_ShadeSoftness", 0.45f);
+    m.SetFloat("_ShadeOffset", 0.5f);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(at(centre), Bytes(color), 3);
+    // seen from the camera, the light's cosine there is about 0.66: three quarters of the way to lit
+    const int b = at(near).b, lo = Bytes(dim).b, hi = Bytes(color).b;
+    EXPECT_LT(b, lo + 0.85f * (hi - lo));
+    EXPECT_GT(b, lo + 0.5f * (hi - lo));
+}
+
 TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
     RenderSettings& rs = scene_.Service<RenderSettings>();
     rs.fog = true;
