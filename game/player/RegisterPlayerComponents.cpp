@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/player/BallController.h"
+#include "game/player/BallShadow.h"
 #include "game/player/CharCollecter.h"
 #include "game/player/CharMovement.h"
 #include "game/player/SplatMover.h"
@@ -11,5 +12,6 @@ void RegisterPlayerComponents() {
     ComponentRegistry::Register<CharMovement>("CharMovement");
     ComponentRegistry::Register<CharCollecter>("CharCollecter");
     ComponentRegistry::Register<BallController>("BallController");
+    ComponentRegistry::Register<BallShadow>("BallShadow");
     ComponentRegistry::Register<SplatMover>("SplatMover");
 }

@@ -160,6 +160,18 @@ Image Shine() {
     return img;
 }
 
+// The ball's shadow on the track: opaque-ish at the middle, fading to nothing at the edge.
+Image SoftShadow() {
+    Image img(128, 128);
+    img.Draw([](Vec2) { return -1.0f; },
+             [](Vec2 p) {
+                 const float dx = (p.x - 64.0f) / 62.0f, dy = (p.y - 64.0f) / 62.0f;
+                 const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                 return Color{1, 1, 1, t * t * (3.0f - 2.0f * t)};
+             });
+    return img;
+}
+
 Image Finger() {
     Image img(160, 200);
     auto hand = [](Vec2 p) {
@@ -348,6 +360,7 @@ int main(int argc, char** argv) {
         {"Sprites/UI/rewarded_icon", RewardedIcon},
         {"Sprites/UI/disc", [] { return Disc(64); }},
         {"Sprites/UI/white", [] { return Plain(8); }},
+        {"Sprites/FX/soft_shadow", SoftShadow},
     };
     for (const Entry& e : entries) {
         const std::filesystem::path file = root / (std::string(e.path) + ".png");

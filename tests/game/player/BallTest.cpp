@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/physics/ColliderShapes.h"
 #include "engine/render/Deformer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/ResourceLoader.h"
 #include "game/player/BallController.h"
+#include "game/player/BallShadow.h"
 #include "game/player/CharCollecter.h"
 #include "tests/game/core/GameFixture.h"
 
@@ -136,6 +139,32 @@ TEST_F(JellyBall, OnlyABallInASideLanePassesThroughATubeHalfAndThenOnlyOne) {
         EXPECT_EQ(entered, c.colours);
         EXPECT_EQ(session->state(), SceneState::InGame);
     }
+}
+
+TEST_F(JellyBall, ItsShadowStaysOnTheTrackUnderItAndFadesAsItRises) {
+    Launch();
+    engine::Object& shadow = Ball().GetTransform().Find("Shadow")->GetObject();
+    float lowSize = 0, highSize = 1e9f, lowAlpha = 0, highAlpha = 1;
+    for (int i = 0; i < 90; ++i) {
+        glm::vec3 p = Ball().GetTransform().Position();
+        p.z = 6.0f * std::sin(static_cast<float>(i) * 0.1f);  // steered about
+        Ball().GetTransform().SetPosition(p);
+        Frames(1);
+        const glm::vec3 ball = Ball().GetTransform().Position(), at = shadow.GetTransform().Position();
+        EXPECT_FLOAT_EQ(at.x, ball.x);
+        EXPECT_FLOAT_EQ(at.z, ball.z);
+        EXPECT_NEAR(at.y, BallShadow::FloorY, 1e-4f);
+        const float size = shadow.GetTransform().LossyScale().x;
+        const float alpha =
+            shadow.GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->GetColor("_Color").a;
+        if (ball.y < 4.0f) lowSize = std::max(lowSize, size), lowAlpha = std::max(lowAlpha, alpha);
+        if (ball.y > 14.0f) highSize = std::min(highSize, size), highAlpha = std::min(highAlpha, alpha);
+    }
+    // Near the track it is a little wider than the ball and dark; at the top smaller and faint.
+    EXPECT_GT(lowSize, 7.5f);
+    EXPECT_LT(highSize, 0.8f * lowSize);
+    EXPECT_GT(lowAlpha, 0.4f);
+    EXPECT_LT(highAlpha, 0.6f * lowAlpha);
 }
 
 TEST_F(JellyBall, TubeHalvesRecolourTheBallEveryTimeTheyAlternate) {
