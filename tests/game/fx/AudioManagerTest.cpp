@@ -17,6 +17,7 @@
 #include "game/fx/AudioManager.h"
 
 using Managers::AudioManager;
+using Managers::GameAudio;
 using Managers::SoundEffect;
 using Managers::UISound;
 
@@ -60,18 +61,49 @@ protected:
 TEST_F(AudioManagerTest, LoadsEveryClipOfBothTablesAtItsPath) {
     EXPECT_EQ(manager->SoundEffects().size(), 19u);
     EXPECT_EQ(manager->UISounds().size(), 4u);
-    // The paths as they stand, spelling and odd names included.
-    EXPECT_EQ(manager->Effect(SoundEffect::Death).Clip(),
-              engine::Resources::Load<engine::AudioClip>("Sound/SFX/RingB"));
-    EXPECT_EQ(manager->Effect(SoundEffect::WingAdd).Clip(),
-              engine::Resources::Load<engine::AudioClip>("Sound/SFX/WeaponAdd"));
-    EXPECT_EQ(manager->Effect(SoundEffect::Blob).Clip(),
-              engine::Resources::Load<engine::AudioClip>("Sound/SFX/blob"));
-    EXPECT_EQ(manager->Interface(UISound::Button).Clip(),
-              engine::Resources::Load<engine::AudioClip>("Sound/SFX/ButtonChoice"));
-    EXPECT_FLOAT_EQ(manager->Effect(SoundEffect::WingAdd).Volume(), 0.0f);
-    EXPECT_FLOAT_EQ(manager->Effect(SoundEffect::CollectB).Volume(), 0.95f);
-    EXPECT_FLOAT_EQ(manager->Interface(UISound::CoinSpent).Volume(), 0.3f);
+    // Every row: its value, its clip's path (spelling and odd names included) and its volume.
+    struct Row {
+        int value;
+        const GameAudio& audio;
+        int expectValue;
+        const char* path;
+        float volume;
+    };
+    const auto fx = [&](SoundEffect e) -> const GameAudio& { return manager->Effect(e); };
+    const auto ui = [&](UISound u) -> const GameAudio& { return manager->Interface(u); };
+    const Row rows[] = {
+        {static_cast<int>(SoundEffect::CoinCollect), fx(SoundEffect::CoinCollect), 0, "CoinPickup", 0.4f},
+        {static_cast<int>(SoundEffect::WeaponCollect), fx(SoundEffect::WeaponCollect), 1, "WeaponCollect",
+         0.75f},
+        {static_cast<int>(SoundEffect::FinishLine), fx(SoundEffect::FinishLine), 2, "FinishLine", 0.75f},
+        {static_cast<int>(SoundEffect::Success), fx(SoundEffect::Success), 3, "Success", 0.25f},
+        {static_cast<int>(SoundEffect::Death), fx(SoundEffect::Death), 4, "RingB", 0.2f},
+        {static_cast<int>(SoundEffect::RingBB), fx(SoundEffect::RingBB), 5, "RingBB", 0.7f},
+        {static_cast<int>(SoundEffect::Flying), fx(SoundEffect::Flying), 6, "Flying", 0.85f},
+        {static_cast<int>(SoundEffect::Multiplier), fx(SoundEffect::Multiplier), 7, "Multiplier", 0.55f},
+        {static_cast<int>(SoundEffect::WingAdd), fx(SoundEffect::WingAdd), 8, "WeaponAdd", 0.0f},
+        {static_cast<int>(SoundEffect::FallDeath), fx(SoundEffect::FallDeath), 9, "FallDeath", 0.65f},
+        {static_cast<int>(SoundEffect::ColorBlob), fx(SoundEffect::ColorBlob), 10, "ColorBlob", 0.75f},
+        {static_cast<int>(SoundEffect::SpeedBoost), fx(SoundEffect::SpeedBoost), 11, "SpeedBoost", 0.65f},
+        {static_cast<int>(SoundEffect::CollectA), fx(SoundEffect::CollectA), 12, "COL_A", 0.6f},
+        {static_cast<int>(SoundEffect::CollectB), fx(SoundEffect::CollectB), 13, "COL_B", 0.95f},
+        {static_cast<int>(SoundEffect::Flap1), fx(SoundEffect::Flap1), 14, "Flap1", 0.34f},
+        {static_cast<int>(SoundEffect::Flap2), fx(SoundEffect::Flap2), 15, "Flap2", 0.34f},
+        {static_cast<int>(SoundEffect::Blob), fx(SoundEffect::Blob), 16, "blob", 1.0f},
+        {static_cast<int>(SoundEffect::ColorDip), fx(SoundEffect::ColorDip), 17, "ColorDip", 0.75f},
+        {static_cast<int>(SoundEffect::RingG), fx(SoundEffect::RingG), 18, "RingG", 0.5f},
+        {static_cast<int>(UISound::Button), ui(UISound::Button), 0, "ButtonChoice", 1.0f},
+        {static_cast<int>(UISound::Next), ui(UISound::Next), 1, "Next", 0.2f},
+        {static_cast<int>(UISound::Previous), ui(UISound::Previous), 2, "Previous", 0.2f},
+        {static_cast<int>(UISound::CoinSpent), ui(UISound::CoinSpent), 3, "CoinSpent", 0.3f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(r.value, r.expectValue);
+        EXPECT_EQ(r.audio.Clip(),
+                  engine::Resources::Load<engine::AudioClip>(std::string("Sound/SFX/") + r.path));
+        EXPECT_FLOAT_EQ(r.audio.Volume(), r.volume);
+    }
 
     // The clips themselves: short, normalised, never clipping.
     std::vector<std::shared_ptr<const engine::AudioClip>> clips;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/ColliderShapes.h"
 #include "engine/render/Deformer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/ResourceLoader.h"
+#include "game/fx/AudioManager.h"
 #include "game/player/BallController.h"
 #include "game/player/BallShadow.h"
 #include "game/player/CharCollecter.h"
@@ -44,6 +46,12 @@ TEST_F(JellyBall, LeavesOneSplatPerBounceInTheBallsColourAndSize) {
     const glm::vec4 ballColor =
         Ball().GetComponent<engine::MeshRenderer>()->SharedMaterial(0)->GetColor("_Color");
     EXPECT_EQ(renderer->SharedMaterial(0)->GetColor("_FlatRimColor"), ballColor);
+    // Its blob sounds at a pitch drawn between 0.4 and 0.6.
+    const engine::AudioSource* sfx =
+        scene->FindWithTag("AudioManager")->GetComponent<Managers::AudioManager>()->SoundEffectSource();
+    EXPECT_TRUE(sfx->IsPlaying());
+    EXPECT_GE(sfx->Pitch(), 0.4f);
+    EXPECT_LE(sfx->Pitch(), 0.6f);
 
     // It slides to x = -2 over 1.494 s and is gone; by then one more splat per bounce has come.
     const engine::ObjectRef first(&splat);
@@ -84,6 +92,44 @@ TEST_F(JellyBall, BulgeStaysInItsRange) {
     }
     EXPECT_FLOAT_EQ(BallController::NextBulge(-0.05f, -0.05f), 0.01f);
     EXPECT_FLOAT_EQ(BallController::NextBulge(-0.05f, -0.04f), -0.05f);
+}
+
+TEST_F(JellyBall, ContactsReachTheSessionByTag) {
+    Launch();
+    StartLevel();
+    auto* collecter = Ball().GetComponent<CharCollecter>();
+    const auto make = [&](const char* name, const char* tag) -> engine::Object& {
+        engine::Object& o = scene->CreateObject(name);
+        o.SetTag(tag);
+        o.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
+        return o;
+    };
+    // A coin adds one and is taken away.
+    engine::Object& coin = make("coin", "Coin");
+    const engine::ObjectRef coinRef(&coin);
+    collecter->OnTriggerEnter(*coin.GetComponent<engine::BoxCollider>());
+    EXPECT_EQ(session->GetNumCoins(), 1);
+    Frames(1);
+    EXPECT_FALSE(coinRef);
+    // A tube half entered twice in a row recolours once.
+    engine::Object& half = make("2", "ColorTube");
+    const size_t before = Count(SessionEvent::Kind::Tube);
+    collecter->OnTriggerEnter(*half.GetComponent<engine::BoxCollider>());
+    collecter->OnTriggerEnter(*half.GetComponent<engine::BoxCollider>());
+    EXPECT_EQ(Count(SessionEvent::Kind::Tube), static_cast<int>(before) + 1);
+    EXPECT_EQ(session->GetCurPlayerMaterial(), 2);
+    // Something untagged is nothing; a trap's collision ends the level.
+    engine::Object& wall = scene->CreateObject("wall");
+    engine::Collision hit;
+    hit.other = &wall;
+    collecter->OnCollisionEnter(hit);
+    EXPECT_EQ(session->state(), SceneState::InGame);
+    engine::Object& trap = scene->CreateObject("trap");
+    trap.SetTag("Trap");
+    hit.other = &trap;
+    collecter->OnCollisionEnter(hit);
+    EXPECT_EQ(session->state(), SceneState::DeadStage);
+    EXPECT_EQ(collecter->ActiveCollisionObject(), &trap);
 }
 
 TEST_F(JellyBall, TheSameTriggerTwiceInARowCountsOnce) {
