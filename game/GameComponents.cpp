@@ -2,6 +2,7 @@
 
 #include "engine/audio/RegisterAudioComponents.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/nav/RegisterNavComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RegisterRenderComponents.h"
 #include "engine/ui/RegisterUIComponents.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     engine::RegisterAudioComponents();
     engine::RegisterCameraComponents();
     engine::RegisterUIComponents();
+    engine::RegisterNavComponents();
     RegisterCoreComponents();
     RegisterPlayerComponents();
     RegisterGameUIComponents();
