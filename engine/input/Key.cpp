@@ -87,6 +87,16 @@ constexpr std::string_view kNames[] = {
     "F10",
     "F11",
     "F12",
+    "Keypad0",
+    "Keypad1",
+    "Keypad2",
+    "Keypad3",
+    "Keypad4",
+    "Keypad5",
+    "Keypad6",
+    "Keypad7",
+    "Keypad8",
+    "Keypad9",
 };
 static_assert(std::size(kNames) == static_cast<size_t>(Key::Count), "every key needs its name");
 }  // namespace

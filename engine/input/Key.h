@@ -89,6 +89,16 @@ enum class Key : uint8_t {
     F10,
     F11,
     F12,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
     Count
 };
 

@@ -27,3 +27,7 @@ std::shared_ptr<const engine::Material> ResourceLoader::LoadMaterial(const std::
 std::shared_ptr<const engine::AudioClip> ResourceLoader::LoadAudioClip(const std::string& path) {
     return LoadOrThrow<engine::AudioClip>(path, path + NotFoundMessage);
 }
+
+std::shared_ptr<const engine::TextAsset> ResourceLoader::LoadText(const std::string& path) {
+    return LoadOrThrow<engine::TextAsset>(path, NotFoundMessage);
+}

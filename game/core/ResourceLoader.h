@@ -9,6 +9,7 @@ namespace engine {
 struct ObjectDesc;
 class Material;
 class AudioClip;
+struct TextAsset;
 }  // namespace engine
 
 // Raised when nothing is stored at a path; the message is fixed (a clip's error names the path first).
@@ -26,4 +27,5 @@ public:
     static std::shared_ptr<const engine::ObjectDesc> LoadTemplate(const std::string& path);
     static std::shared_ptr<const engine::Material> LoadMaterial(const std::string& path);
     static std::shared_ptr<const engine::AudioClip> LoadAudioClip(const std::string& path);
+    static std::shared_ptr<const engine::TextAsset> LoadText(const std::string& path);
 };

@@ -2,10 +2,20 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/entities/Bot.h"
+#include "game/entities/EnemyNames.h"
+#include "game/entities/Flapper.h"
+#include "game/entities/Saniye.h"
+#include "game/entities/SizeChange.h"
+#include "game/entities/TestSpiral.h"
 #include "game/entities/Weapon.h"
 
 void RegisterEntitiesComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<Weapon>("Weapon");
     ComponentRegistry::Register<Bot>("Bot");
+    ComponentRegistry::Register<EnemyNames>("EnemyNames");
+    ComponentRegistry::Register<Saniye>("Saniye");
+    ComponentRegistry::Register<SizeChange>("SizeChange");
+    ComponentRegistry::Register<TestSpiral>("TestSpiral");
+    ComponentRegistry::Register<Entities::Flapper>("Flapper");
 }
