@@ -1,5 +1,6 @@
 #include "game/GameComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/RegisterAudioComponents.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
     engine::RegisterRenderComponents();
     engine::RegisterAudioComponents();
     engine::RegisterCameraComponents();
+    engine::RegisterAnimComponents();
     engine::RegisterUIComponents();
     RegisterCoreComponents();
     RegisterPlayerComponents();
