@@ -1,5 +1,6 @@
 #include "game/GameComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/RegisterAudioComponents.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/nav/RegisterNavComponents.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     engine::RegisterRenderComponents();
     engine::RegisterAudioComponents();
     engine::RegisterCameraComponents();
+    engine::RegisterAnimComponents();
     engine::RegisterUIComponents();
     engine::RegisterNavComponents();
     RegisterCoreComponents();

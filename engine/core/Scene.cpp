@@ -9,7 +9,7 @@
 //      deltaTime reads as the step length.
 //   4. Every-frame callbacks.
 //   5. Timers by name, then routines that are due.
-//   6. Tweens stage.
+//   6. Tweens stage, then the animation stage (animators pose their joints).
 //   7. Late-frame callbacks, then the camera stage.
 //   8. Timed destructions that are due, then deferred destruction; the frame-end stage (audio).
 #include "engine/core/Scene.h"
@@ -492,6 +492,7 @@ void Scene::Frame(float unscaledDelta) {
     RunTimers();
     RunRoutines();
     RunStage(Stage::Tweens);
+    RunStage(Stage::Animation);
     Dispatch(kHookLateUpdate);
     RunStage(Stage::Camera);
 

@@ -23,6 +23,7 @@ enum class Stage {
     Input,        // before anything else in the frame
     PhysicsStep,  // inside each fixed step, after the every-physics-step callbacks
     Tweens,       // after timers and routines
+    Animation,    // after the tweens, before the late-frame callbacks (which may adjust posed joints)
     Camera,       // after the late-frame callbacks
     FrameEnd,     // after the last destruction flush of the frame
     StepEnd,      // at the end of each fixed step, after its deferred destruction

@@ -1,8 +1,12 @@
-// Registers the animation manager with the component registry (the fx folder's other registrations sit
-// beside it).
+// Registers the animation manager and the character components with the component registry (the fx
+// folder's other registrations sit beside it).
 #include "engine/core/ComponentRegistry.h"
+#include "game/fx/AnimationEventController.h"
 #include "game/fx/AnimationManager.h"
+#include "game/fx/CharAnimator.h"
 
 void RegisterAnimationFxComponents() {
     engine::ComponentRegistry::Register<AnimationManager>("AnimationManager");
+    engine::ComponentRegistry::Register<CharAnimator>("CharAnimator");
+    engine::ComponentRegistry::Register<AnimationEventController>("AnimationEventController");
 }

@@ -39,9 +39,10 @@ TEST(FrameLoopTest, OneFrameRunsInTheEnginesOrder) {
     Scene scene;
     Object& o = scene.CreateObject("o");
     bool destroyInTweens = false;
-    for (Stage s :
-         {Stage::Input, Stage::PhysicsStep, Stage::Tweens, Stage::Camera, Stage::FrameEnd, Stage::StepEnd}) {
-        static const char* const kNames[] = {"Input", "Physics", "Tweens", "Camera", "FrameEnd", "StepEnd"};
+    for (Stage s : {Stage::Input, Stage::PhysicsStep, Stage::Tweens, Stage::Animation, Stage::Camera,
+                    Stage::FrameEnd, Stage::StepEnd}) {
+        static const char* const kNames[] = {"Input",  "Physics",  "Tweens", "Animation",
+                                             "Camera", "FrameEnd", "StepEnd"};
         scene.OnStage(s, [&, s] {
             log.push_back(std::string("stage ") + kNames[static_cast<int>(s)]);
             // Destroyed mid-frame, it still gets this frame's late callback, and goes at the frame's end.
@@ -71,6 +72,7 @@ TEST(FrameLoopTest, OneFrameRunsInTheEnginesOrder) {
         "Timer",
         "Routine",
         "stage Tweens",
+        "stage Animation",
         "t.LateUpdate",
         "stage Camera",
         "t.OnDisable",

@@ -1,0 +1,5 @@
+#include "game/fx/AnimationEventController.h"
+
+AnimationEventController::AnimationEventController() {
+    RegisterMethod("HandHit", [this] { HandHit(); });
+}
