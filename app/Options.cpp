@@ -101,7 +101,7 @@ const std::vector<Flag>& Flags() {
          [](Options& o, const std::string& v) { o.screenshotAt = ParseSeconds("--at", v); }},
         {"--exit-after-screenshot", nullptr, "stop once the screenshot is written",
          [](Options& o, const std::string&) { o.exitAfterScreenshot = true; }},
-        {"--show-fps", nullptr, "show the frame rate in the title bar and on stdout",
+        {"--show-fps", nullptr, "show the frame rate in the title bar and on stdout, for this run only",
          [](Options& o, const std::string&) { o.showFps = true; }},
         {"--fullscreen", nullptr, "start full screen (F11 or Alt+Enter toggles it in the game)",
          [](Options& o, const std::string&) { o.fullscreen = true; }},
@@ -115,7 +115,8 @@ const std::vector<Flag>& Flags() {
              if (v.empty()) throw UsageError("--audio-out needs a file");
              o.audioOut = v;
          }},
-        {"--mute", nullptr, "play no sound", [](Options& o, const std::string&) { o.mute = true; }},
+        {"--mute", nullptr, "play no sound in this run (the saved setting stays)",
+         [](Options& o, const std::string&) { o.mute = true; }},
     };
     return flags;
 }
@@ -167,5 +168,15 @@ std::string Usage(const std::string& program) {
         if (left.size() < 28) left.resize(28, ' ');
         out += left + " " + f.help + "\n";
     }
+    out +=
+        "\ncontrols:\n"
+        "  drag sideways              steer the ball between the lanes\n"
+        "  Esc or P                   pause (Esc over the menus opens the settings)\n"
+        "  M                          sound on or off\n"
+        "  - and =                    volume down and up\n"
+        "  F                          frame rate in the title bar on or off\n"
+        "  F11 or Alt+Enter           full screen on or off\n"
+        "\nSound, volume, colour-blind assist, the frame-rate display and the window's place are kept in\n"
+        "settings.kv beside the progress.\n";
     return out;
 }

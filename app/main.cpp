@@ -21,8 +21,10 @@
 #include "engine/platform/WindowRunner.h"
 #include "engine/storage/DataDirectory.h"
 #include "game/GameComponents.h"
+#include "game/core/GameSettings.h"
 #include "game/core/ResourceLoader.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PauseOverlay.h"
 
 namespace {
 
@@ -48,7 +50,8 @@ int RunGame(const Options& options) {
     auto& audio = scene.Service<engine::AudioSystem>();
     if (!options.audioOut.empty()) audio.SetRecordFile(options.audioOut);
     audio.SetMuted(options.mute);
-    if (windowed && !options.mute && !options.demo) audio.OpenOutputDevice();
+    // the speakers open even while the sound is off, so that M can turn it on
+    if (windowed && !options.demo) audio.OpenOutputDevice();
     if (options.simulateNotch && options.headless) scene.Service<engine::Screen>().SimulateTypicalNotch();
 
     const auto desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
@@ -75,6 +78,10 @@ int RunGame(const Options& options) {
 
     int code = 0;
     if (windowed) {
+        GameSettings settings = GameSettings::Open(engine::DataDirectory());
+        if (options.mute) settings.MuteForThisRun();
+        if (options.showFps) settings.ShowFpsForThisRun();
+        PauseOverlay pause(scene, settings);
         engine::RunOptions run;
         run.title = "Jelly Lanes";
         run.screenshotFile = options.screenshot;
@@ -89,6 +96,15 @@ int RunGame(const Options& options) {
             bot.BeforeFrame();
             return !levelsDone();
         };
+        pause.Attach(run);
+        // the whole UI still reads at this size: the game's image letterboxed at about 40 %
+        run.minimumSize = {300, 650};
+        if (const std::optional<SavedWindow> w = settings.Window())
+            run.placement = engine::WindowPlacement{w->x, w->y, w->width, w->height, w->fullscreen};
+        if (!options.demo)
+            run.placementAtExit = [&settings](const engine::WindowPlacement& p) {
+                settings.SetWindow({p.x, p.y, p.width, p.height, p.fullscreen});
+            };
         bot.BeforeFrame();
         code = engine::RunWindow(scene, run);
     } else {

@@ -5,10 +5,15 @@
 #include <AL/alext.h>
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +37,30 @@ void ReportNoDevice(const char* why) {
     if (!reportedNoDevice.exchange(true))
         std::cerr << "audio: no audio output device (" << why << "); the game runs silently\n";
 }
+
+// The audio libraries under SDL print pages of their own diagnostics while they look for a device that is
+// not there; the player gets our one line instead. Standard error goes nowhere while the device is opened.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+        if (sink >= 0) close(sink);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 float SafePitch(float pitch) {
     return std::max(pitch, 0.001f);
@@ -226,7 +255,9 @@ AudioSystem::Impl& AudioSystem::Mixer() {
 
 bool AudioSystem::OpenOutputDevice() {
     if (outputDevice_ != 0) return true;
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        quiet.reset();
         ReportNoDevice(SDL_GetError());
         return false;
     }
@@ -238,6 +269,7 @@ bool AudioSystem::OpenOutputDevice() {
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts our format to whatever the hardware wants.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    quiet.reset();
     if (device == 0) {
         ReportNoDevice(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -268,6 +300,10 @@ void AudioSystem::SetMasterVolume(float volume) {
     }
 }
 
+void AudioSystem::SetOutputVolume(float volume) {
+    outputVolume_ = volume == volume ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
 void AudioSystem::Deliver(std::span<const float> samples) {
     if (listener_) listener_(samples);
     if (recorder_ != nullptr) recorder_->Write(samples);
@@ -286,6 +322,10 @@ void AudioSystem::Deliver(std::span<const float> samples) {
     if (muted_) {
         static const std::vector<float> silence(kBlockFrames * 2, 0.0f);
         SDL_QueueAudio(outputDevice_, silence.data(), static_cast<Uint32>(samples.size() * sizeof(float)));
+    } else if (outputVolume_ < 1.0f) {
+        scaled_.assign(samples.begin(), samples.end());
+        for (float& v : scaled_) v *= outputVolume_;
+        SDL_QueueAudio(outputDevice_, scaled_.data(), static_cast<Uint32>(scaled_.size() * sizeof(float)));
     } else {
         SDL_QueueAudio(outputDevice_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(float)));
     }

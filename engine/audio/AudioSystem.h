@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Voice.h"
@@ -47,6 +48,9 @@ public:
     // Silences the speakers; recordings and listeners still get the mix.
     void SetMuted(bool muted) { muted_ = muted; }
     bool Muted() const { return muted_; }
+    // The speakers' own volume in [0, 1], after the mix: like muting, recordings and listeners never hear it.
+    void SetOutputVolume(float volume);
+    float OutputVolume() const { return outputVolume_; }
 
     // Writes everything mixed from now on to a 16-bit WAV file (replacing it); throws std::runtime_error
     // when the file cannot be created. An empty path stops recording. The file is complete on disk after
@@ -98,6 +102,8 @@ private:
     uint64_t renderedFrames_ = 0;
     float masterVolume_ = 1.0f;
     bool muted_ = false;
+    float outputVolume_ = 1.0f;
+    std::vector<float> scaled_;  // the block at the output volume
 };
 
 }  // namespace engine

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "engine/input/Input.h"
@@ -68,6 +70,54 @@ glm::ivec2 InitialWindowSize(glm::ivec2 render) {
     return {std::max(1, render.x * h / std::max(1, render.y)), h};
 }
 
+// A saved place brought onto a display that exists: the display holding the window's centre, else the
+// first one, centred there; never larger than that display's usable area nor smaller than the minimum.
+WindowPlacement ClampToDisplays(WindowPlacement p, glm::ivec2 minimum) {
+    const int displays = SDL_GetNumVideoDisplays();
+    int chosen = -1;
+    SDL_Rect bounds{0, 0, 0, 0};
+    for (int d = 0; d < displays && chosen < 0; ++d) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+        const SDL_Point centre{p.x + p.width / 2, p.y + p.height / 2};
+        if (SDL_PointInRect(&centre, &b)) chosen = d;
+    }
+    const bool onDisplay = chosen >= 0;
+    if (!onDisplay) chosen = 0;
+    if (SDL_GetDisplayUsableBounds(chosen, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        bounds = {0, 0, std::max(p.width, 1), std::max(p.height, 1)};
+    p.width = std::clamp(p.width, std::min(minimum.x, bounds.w), std::max(bounds.w, 1));
+    p.height = std::clamp(p.height, std::min(minimum.y, bounds.h), std::max(bounds.h, 1));
+    if (!onDisplay) {
+        p.x = bounds.x + (bounds.w - p.width) / 2;
+        p.y = bounds.y + (bounds.h - p.height) / 2;
+    }
+    p.x = std::clamp(p.x, bounds.x, bounds.x + bounds.w - p.width);
+    p.y = std::clamp(p.y, bounds.y, bounds.y + bounds.h - p.height);
+    return p;
+}
+
+void SetIcon(SDL_Window* window, const WindowIcon& icon) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4)
+        return;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width, icon.height,
+                                           32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void CopyTarget(const RenderTarget& from, const RenderTarget& to) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.Framebuffer());
+    glBlitFramebuffer(0, 0, from.Width(), from.Height(), 0, 0, to.Width(), to.Height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
 void Present(const RenderTarget& target, Window& window, const Letterbox& lb) {
     const glm::ivec2 win = window.DrawableSize();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -99,21 +149,41 @@ int RunWindow(Scene& scene, const RunOptions& options) {
     wo.width = std::max(1, render0.x / 2);
     wo.height = std::max(1, render0.y / 2);
     Window window(wo);
-    if (!window.IsOffscreen()) {
+    // the place the window has when not full screen, as last seen
+    WindowPlacement windowed;
+    // an offscreen window takes the same place, so scripted runs see what a player's window would
+    if (options.minimumSize.x > 0 && options.minimumSize.y > 0)
+        SDL_SetWindowMinimumSize(window.Handle(), options.minimumSize.x, options.minimumSize.y);
+    if (options.icon && !window.IsOffscreen()) SetIcon(window.Handle(), *options.icon);
+    if (options.placement) {
+        const WindowPlacement p = ClampToDisplays(*options.placement, options.minimumSize);
+        SDL_SetWindowSize(window.Handle(), p.width, p.height);
+        SDL_SetWindowPosition(window.Handle(), p.x, p.y);
+    } else if (!window.IsOffscreen()) {
         const glm::ivec2 size = InitialWindowSize(render0);
-        SDL_SetWindowSize(window.Handle(), size.x, size.y);
+        SDL_SetWindowSize(window.Handle(), std::max(size.x, options.minimumSize.x),
+                          std::max(size.y, options.minimumSize.y));
         SDL_SetWindowPosition(window.Handle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        if (options.fullscreen) window.SetFullscreen(true);
     }
+    SDL_GetWindowPosition(window.Handle(), &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window.Handle(), &windowed.width, &windowed.height);
+    if ((options.fullscreen && !window.IsOffscreen()) || (options.placement && options.placement->fullscreen))
+        window.SetFullscreen(true);
     // with no window to look at, frames run as fast as they render, each one frame of the target rate long,
     // so a screenshot at a game time shows the same frame on every machine
     const bool virtualClock = window.IsOffscreen();
 
     Renderer renderer;
     RenderTarget target(screen.Width(), screen.Height());
-    SdlInputTranslator translator;
+    // the game's last frame while the overlay holds it, so the overlay can be drawn again over it alone
+    std::optional<RenderTarget> frozen;
+    SdlInputTranslator translator, overlayTranslator;
+    Input* overlayInput = options.overlay != nullptr ? &options.overlay->Service<Input>() : nullptr;
+    bool swallowed[static_cast<size_t>(Key::Count)] = {};
     int vsync = -2;
     bool screenshotTaken = false;
+    bool minimised = false;
+    bool wasHeld = false;
     int exitCode = 0;
     long frame = 0;
     auto last = Clock::now();
@@ -121,7 +191,8 @@ int RunWindow(Scene& scene, const RunOptions& options) {
     auto fpsStart = last;
     int fpsFrames = 0;
 
-    for (;;) {
+    for (long turn = 0;; ++turn) {
+        if (options.beforeEvents) options.beforeEvents(turn);
         if (screen.VSyncCount() != vsync) {
             vsync = screen.VSyncCount();
             window.SetVSync(vsync > 0 ? 1 : 0);
@@ -135,16 +206,70 @@ int RunWindow(Scene& scene, const RunOptions& options) {
         const glm::vec2 pointScale(static_cast<float>(drawable.x) / std::max(1, winW),
                                    static_cast<float>(drawable.y) / std::max(1, winH));
 
+        const auto held = [&] {
+            return options.overlay != nullptr && options.holdScene && options.holdScene();
+        };
         bool quit = false;
+        bool changed = false;  // something a held or minimised window has to draw again
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        // a held or minimised game sleeps until something happens
+        bool have = (held() || minimised) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
+                        ? SDL_WaitEventTimeout(&e, 500) != 0
+                        : SDL_PollEvent(&e) != 0;
+        for (; have; have = SDL_PollEvent(&e) != 0) {
+            changed = true;
             if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) screen.SetFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) screen.SetFocus(false);
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        screen.SetFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        screen.SetFocus(false);
+                        if (options.onDeactivated) options.onDeactivated();
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        minimised = true;
+                        if (options.onDeactivated) options.onDeactivated();
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        minimised = false;
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        if (!window.IsFullscreen())
+                            SDL_GetWindowPosition(window.Handle(), &windowed.x, &windowed.y);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (!window.IsFullscreen())
+                            SDL_GetWindowSize(window.Handle(), &windowed.width, &windowed.height);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        quit = true;
+                        break;
+                    default:
+                        break;
+                }
                 continue;
             }
-            switch (translator.Translate(e, input, lb, pointScale, drawable.y)) {
+            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+                const std::optional<Key> key = KeyFromSdl(e.key.keysym.sym);
+                if (key) {
+                    bool& s = swallowed[static_cast<size_t>(*key)];
+                    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.onKeyDown)
+                        s = options.onKeyDown(*key);
+                    if (s) {
+                        if (e.type == SDL_KEYUP) s = false;
+                        continue;
+                    }
+                }
+            }
+            // while held, the game hears nothing: every press goes to the overlay
+            const bool toOverlay = held();
+            switch ((toOverlay ? overlayTranslator : translator)
+                        .Translate(e, toOverlay ? *overlayInput : input, lb, pointScale, drawable.y)) {
                 case SdlInputTranslator::Result::Quit:
                     quit = true;
                     break;
@@ -159,10 +284,39 @@ int RunWindow(Scene& scene, const RunOptions& options) {
 
         const int fps = screen.TargetFrameRate();
         const auto now = Clock::now();
-        float dt = virtualClock ? 1.0f / static_cast<float>(fps > 0 ? fps : 60)
-                                : std::chrono::duration<float>(now - last).count();
+        const float frameDt = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
+        float dt = virtualClock ? frameDt : std::chrono::duration<float>(now - last).count();
         last = now;
         if (frame == 0 && !virtualClock) dt = 1.0f / 60.0f;
+
+        if (held()) {
+            // the overlay's own scene runs its buttons; the game's stays exactly where it was
+            if (!wasHeld) {
+                frozen.emplace(target.Width(), target.Height());
+                CopyTarget(target, *frozen);
+                changed = true;
+            }
+            wasHeld = true;
+            options.overlay->Frame(std::min(dt, 0.1f));
+            if (changed && !minimised) {
+                CopyTarget(*frozen, target);
+                target.Bind();
+                renderer.RenderOverlays(*options.overlay, renderSize);
+                Present(target, window, lb);
+            }
+            continue;
+        }
+        if (wasHeld) {
+            // back from the overlay: the game goes on from its next frame as if no time had passed
+            wasHeld = false;
+            frozen.reset();
+            dt = virtualClock ? frameDt : 1.0f / 60.0f;
+            nextFrame = now;
+        }
+        if (minimised) {
+            nextFrame = now;
+            continue;
+        }
         scene.Frame(dt);
 
         target.Bind();
@@ -182,18 +336,21 @@ int RunWindow(Scene& scene, const RunOptions& options) {
         ++frame;
         ++fpsFrames;
 
-        if (options.showFps) {
-            const double span = std::chrono::duration<double>(Clock::now() - fpsStart).count();
-            if (span >= 1.0) {
-                const double rate = fpsFrames / span;
+        const bool showFps = options.showFpsNow ? options.showFpsNow() : options.showFps;
+        const double span = std::chrono::duration<double>(Clock::now() - fpsStart).count();
+        if (span >= 1.0) {
+            const double rate = fpsFrames / span;
+            if (showFps) {
                 char title[160];
                 std::snprintf(title, sizeof title, "%s - %.1f fps", options.title.c_str(), rate);
                 SDL_SetWindowTitle(window.Handle(), title);
                 std::printf("FPS %.1f\n", rate);
                 std::fflush(stdout);
-                fpsStart = Clock::now();
-                fpsFrames = 0;
+            } else if (options.showFpsNow) {
+                SDL_SetWindowTitle(window.Handle(), options.title.c_str());
             }
+            fpsStart = Clock::now();
+            fpsFrames = 0;
         }
         if (options.afterFrame && !options.afterFrame(frame - 1)) break;
         if (options.maxFrames > 0 && frame >= options.maxFrames) break;
@@ -208,7 +365,18 @@ int RunWindow(Scene& scene, const RunOptions& options) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
+    if (options.placementAtExit) {
+        WindowPlacement p = windowed;
+        p.fullscreen = window.IsFullscreen();
+        options.placementAtExit(p);
+    }
     return exitCode;
+}
+
+void RequestQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 }  // namespace engine

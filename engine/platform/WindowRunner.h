@@ -18,12 +18,26 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/input/Key.h"
 
 namespace engine {
 
 class OptionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Where a window sits on the desktop and how big it is, in screen points; the size is the one it has when
+// not full screen.
+struct WindowPlacement {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullscreen = false;
+};
+
+// An RGBA image, top row first.
+struct WindowIcon {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
 };
 
 struct RunOptions {
@@ -45,6 +59,30 @@ struct RunOptions {
     long maxFrames = 0;
     // Called after each rendered frame with its index; returning false ends the run.
     std::function<bool(long frame)> afterFrame;
+
+    // Read every frame when set, so a key can turn the frame-rate display on and off; else showFps holds.
+    std::function<bool()> showFpsNow;
+    // The window's place from an earlier run, brought back onto a display that exists; else the window is
+    // centred at a size that fits the display.
+    std::optional<WindowPlacement> placement;
+    // Told the window's place when the run ends.
+    std::function<void(const WindowPlacement&)> placementAtExit;
+    // The smallest window, in screen points (0 for none).
+    glm::ivec2 minimumSize{0, 0};
+    std::optional<WindowIcon> icon;
+
+    // Told every key press before the scene hears it; returning true keeps the press (and its release)
+    // from the scene.
+    std::function<bool(Key key)> onKeyDown;
+    // Told when the window loses the keyboard or is minimised.
+    std::function<void()> onDeactivated;
+    // A second scene over the game's (a pause menu). While holdScene() is true the game's scene is not
+    // advanced at all: its last frame stays on screen under the overlay's UI, input goes to the overlay,
+    // and the loop sleeps until an event comes. The game's clock, frame count and input never see it.
+    Scene* overlay = nullptr;
+    std::function<bool()> holdScene;
+    // Called at the start of every turn of the loop, before events are read (scripted runs push events here).
+    std::function<void(long turn)> beforeEvents;
 };
 
 // Reads the flags above from a command line; throws OptionError for a flag missing its value or a
@@ -54,5 +92,8 @@ RunOptions ParseRunOptions(int argc, const char* const* argv);
 // Runs until the window closes, the frame limit or the screenshot exit; returns the process exit code
 // (0, or 1 when the screenshot could not be written, with the reason on stderr).
 int RunWindow(Scene& scene, const RunOptions& options);
+
+// Asks the running window loop to end after this turn, as closing the window would.
+void RequestQuit();
 
 }  // namespace engine

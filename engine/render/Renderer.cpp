@@ -378,6 +378,14 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
     glBindVertexArray(0);
 }
 
+void Renderer::RenderOverlays(Scene& scene, glm::ivec2 size) {
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    for (Overlay& o : Overlays()) o.pass(scene, *this, size);
+    glBindVertexArray(0);
+}
+
 void Renderer::UseForFrame(const ShaderProgram& prog) {
     prog.Use();
     if (std::find(framed_.begin(), framed_.end(), &prog) != framed_.end()) return;

@@ -37,6 +37,10 @@ public:
     void Render(Scene& scene);
     void Render(Scene& scene, glm::ivec2 size);
 
+    // Only the overlays of a scene (its UI), over whatever the bound framebuffer holds: a menu drawn over
+    // another scene's last frame.
+    void RenderOverlays(Scene& scene, glm::ivec2 size);
+
     // Overlays drawn after the scene by every renderer (the UI registers one); returns its position.
     static void AddOverlay(std::string name, OverlayPass pass);
 

@@ -121,20 +121,22 @@ bool SyncDirectory(const fs::path& dir) {
 
 }  // namespace
 
-KeyValueStore KeyValueStore::Open(const fs::path& dir) {
-    KeyValueStore store(dir);
+KeyValueStore KeyValueStore::Open(const fs::path& dir, std::string fileName) {
+    KeyValueStore store(dir, std::move(fileName));
+    const std::string& name = store.fileName_;
     if (!CreatePrivateDirectories(dir)) {
         store.lastError_ = ErrnoText("cannot create the store folder", dir);
         std::fprintf(stderr, "warning: %s; progress is kept in memory only\n", store.lastError_.c_str());
         return store;
     }
     // A temp file left by a save that was cut short is never part of the state.
-    unlink((dir / kTempFileName).c_str());
+    unlink((dir / (name + ".tmp")).c_str());
 
-    FileRead current = ReadGeneration(dir / kFileName);
-    FileRead previous = ReadGeneration(dir / kPreviousFileName);
-    store.SetAsideUnusable(current, kFileName);
-    store.SetAsideUnusable(previous, kPreviousFileName);
+    const std::string previousName = name + ".prev";
+    FileRead current = ReadGeneration(dir / name);
+    FileRead previous = ReadGeneration(dir / previousName);
+    store.SetAsideUnusable(current, name.c_str());
+    store.SetAsideUnusable(previous, previousName.c_str());
 
     store.currentFileGood_ = current.generation.has_value();
     if (current.generation &&
@@ -162,7 +164,8 @@ template <class Read>
 void KeyValueStore::SetAsideUnusable(const Read& file, const char* name) {
     if (!file.exists || file.generation) return;
     const fs::path path = dir_ / name;
-    std::string said = "progress file " + path.string() + " could not be used (" + file.problem + ")";
+    std::string said = std::string(fileName_ == kFileName ? "progress file " : "file ") + path.string() +
+                       " could not be used (" + file.problem + ")";
     const std::string aside = PutAside(dir_, name);
     if (!aside.empty()) {
         said += ", kept as " + aside;
@@ -223,7 +226,8 @@ void KeyValueStore::Save() {
         lastError_.clear();
         return;
     }
-    if (error != lastError_) std::fprintf(stderr, "warning: could not save progress: %s\n", error.c_str());
+    if (error != lastError_)
+        std::fprintf(stderr, "warning: could not save %s: %s\n", fileName_.c_str(), error.c_str());
     lastError_ = std::move(error);
 }
 
@@ -232,9 +236,9 @@ bool KeyValueStore::WriteGeneration(const std::string& bytes, std::string* error
         *error = ErrnoText("cannot create the store folder", dir_);
         return false;
     }
-    const fs::path temp = dir_ / kTempFileName;
-    const fs::path current = dir_ / kFileName;
-    const fs::path previous = dir_ / kPreviousFileName;
+    const fs::path temp = dir_ / (fileName_ + ".tmp");
+    const fs::path current = dir_ / fileName_;
+    const fs::path previous = dir_ / (fileName_ + ".prev");
 
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -28,8 +28,9 @@ public:
     // Where the values of an open store came from.
     enum class Source { Current, Previous, Defaults };
 
-    // Opens the store kept in `dir`, creating the folder if needed.
-    static KeyValueStore Open(const std::filesystem::path& dir);
+    // Opens the store kept in `dir`, creating the folder if needed. A folder may hold several stores under
+    // different file names (the previous generation and the temp file take the name plus ".prev", ".tmp").
+    static KeyValueStore Open(const std::filesystem::path& dir, std::string fileName = kFileName);
 
     KeyValueStore(KeyValueStore&&) noexcept = default;
     KeyValueStore& operator=(KeyValueStore&&) noexcept = default;
@@ -45,6 +46,7 @@ public:
     void DeleteAll();
 
     const std::filesystem::path& Directory() const { return dir_; }
+    const std::string& FileName() const { return fileName_; }
     Source LoadedFrom() const { return source_; }
     // False after a write that did not reach the disk, until one does.
     bool Healthy() const { return lastError_.empty(); }
@@ -57,13 +59,15 @@ public:
     static constexpr const char* kTempFileName = "store.kv.tmp";
 
 private:
-    explicit KeyValueStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    KeyValueStore(std::filesystem::path dir, std::string fileName)
+        : dir_(std::move(dir)), fileName_(std::move(fileName)) {}
     void Save();
     bool WriteGeneration(const std::string& bytes, std::string* error);
     template <class Read>
     void SetAsideUnusable(const Read& file, const char* name);
 
     std::filesystem::path dir_;
+    std::string fileName_;
     StoreGeneration state_;
     Source source_ = Source::Defaults;
     // Whether the current file on disk holds a good generation, so it may become the previous one.

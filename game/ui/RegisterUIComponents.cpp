@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/core/RegisterCoreComponents.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UISafeArea.h"
 
 static_assert(GUIManagerCreationOrder < SceneManagerCreationOrder,
@@ -11,4 +12,5 @@ static_assert(GUIManagerCreationOrder < SceneManagerCreationOrder,
 void RegisterGameUIComponents() {
     engine::ComponentRegistry::Register<GUIManager>("GUIManager", GUIManagerCreationOrder);
     engine::ComponentRegistry::Register<UISafeArea>("UISafeArea");
+    engine::ComponentRegistry::Register<PauseMenu>("PauseMenu");
 }

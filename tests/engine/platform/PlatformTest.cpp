@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Object.h"
@@ -155,6 +157,79 @@ TEST(WindowRunnerTest, WritesTheScreenshotOfTheFrameAtTheAskedTimeAndExits) {
 
     o.screenshotFile = "/nonexistent-folder/shot.png";
     EXPECT_EQ(RunWindow(scene, o), 1);
+}
+
+// The place a run ends with, as the next run would be given it.
+WindowPlacement RunAndKeepPlace(const std::optional<WindowPlacement>& from,
+                                const std::function<void(SDL_Window*)>& during = {}) {
+    Scene scene;
+    scene.Service<Screen>().SetResolution(90, 160);
+    RunOptions o;
+    o.offscreen = true;
+    o.maxFrames = 3;
+    o.minimumSize = {150, 300};
+    o.placement = from;
+    WindowPlacement kept;
+    o.placementAtExit = [&](const WindowPlacement& p) { kept = p; };
+    o.beforeEvents = [&](long turn) {
+        if (turn == 0 && during) during(SDL_GL_GetCurrentWindow());
+    };
+    EXPECT_EQ(RunWindow(scene, o), 0);
+    return kept;
+}
+
+TEST(WindowRunnerTest, TheWindowsSizeAndFullScreenComeBackClampedToADisplay) {
+    SDL_Rect display{};
+    const WindowPlacement first = RunAndKeepPlace(std::nullopt, [&](SDL_Window* w) {
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0) << SDL_GetError();
+        SDL_SetWindowSize(w, 420, 700);
+        SDL_Event f11{};
+        f11.type = SDL_KEYDOWN;
+        f11.key.keysym.sym = SDLK_F11;
+        SDL_PushEvent(&f11);
+    });
+    EXPECT_EQ(first.width, 420);
+    EXPECT_EQ(first.height, 700);
+    EXPECT_TRUE(first.fullscreen);
+
+    bool restored = false;
+    const WindowPlacement second = RunAndKeepPlace(first, [&](SDL_Window* w) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        restored = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(w, 0);
+        SDL_GetWindowSize(w, &width, &height);
+        EXPECT_EQ(width, 420);
+        EXPECT_EQ(height, 700);
+    });
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(second.width, 420);
+
+    struct Case {
+        const char* what;
+        WindowPlacement saved;
+    };
+    const Case cases[] = {
+        {"off every display", {display.x + display.w + 5000, display.y - 9000, 400, 600, false}},
+        {"below the minimum", {display.x, display.y, 60, 40, false}},
+        {"larger than the display", {display.x, display.y, display.w * 3, display.h * 3, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunAndKeepPlace(c.saved, [&](SDL_Window* w) {
+            int x = 0, y = 0, width = 0, height = 0;
+            SDL_GetWindowPosition(w, &x, &y);
+            SDL_GetWindowSize(w, &width, &height);
+            EXPECT_GE(width, std::min(150, display.w));
+            EXPECT_GE(height, std::min(300, display.h));
+            EXPECT_LE(width, display.w);
+            EXPECT_LE(height, display.h);
+            EXPECT_GE(x, display.x);
+            EXPECT_GE(y, display.y);
+            EXPECT_LE(x + width, display.x + display.w);
+            EXPECT_LE(y + height, display.y + display.h);
+        });
+    }
 }
 
 }  // namespace

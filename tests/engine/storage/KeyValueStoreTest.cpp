@@ -149,6 +149,25 @@ TEST(KeyValueStoreTest, BothGenerationsDamagedGiveDefaultsAndWritesWorkAgain) {
     EXPECT_EQ(KeyValueStore::Open(dir.Path()).GetInt("level", 1), 3);
 }
 
+TEST(KeyValueStoreTest, StoresUnderOtherNamesShareAFolderWithoutTouchingEachOther) {
+    testutil::TempDir dir;
+    {
+        KeyValueStore progress = KeyValueStore::Open(dir.Path());
+        KeyValueStore settings = KeyValueStore::Open(dir.Path(), "settings.kv");
+        progress.SetInt("coin", 7);
+        settings.SetInt("coin", 1);
+        settings.SetInt("sound", 0);
+        settings.SetInt("sound", 1);  // a second write makes a previous generation
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.kv.prev"));
+    // a damaged settings file falls back on its own previous generation, never on the progress
+    std::ofstream(dir / "settings.kv", std::ios::trunc) << "garbage";
+    KeyValueStore settings = KeyValueStore::Open(dir.Path(), "settings.kv");
+    EXPECT_EQ(settings.LoadedFrom(), KeyValueStore::Source::Previous);
+    EXPECT_EQ(settings.GetInt("sound", -1), 0);
+    EXPECT_EQ(KeyValueStore::Open(dir.Path()).GetInt("coin", 0), 7);
+}
+
 TEST(KeyValueStoreTest, AFolderThatCannotBeMadeKeepsValuesInMemory) {
     testutil::TempDir dir;
     dir.Write("file", "x");

@@ -1,0 +1,95 @@
+// The player's settings: kept across runs, damaged files and stray values give the defaults, and the
+// command line's one-run switches are never saved.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game/core/GameSettings.h"
+#include "tests/engine/TempDir.h"
+
+namespace {
+
+void ExpectDefaults(const GameSettings& s) {
+    EXPECT_TRUE(s.SoundOn());
+    EXPECT_FLOAT_EQ(s.MasterVolume(), 1.0f);
+    EXPECT_FALSE(s.ColourBlindAssist());
+    EXPECT_FALSE(s.ShowFps());
+    EXPECT_FALSE(s.Window().has_value());
+}
+
+TEST(GameSettingsTest, EverySettingSurvivesARestart) {
+    testutil::TempDir dir;
+    ExpectDefaults(GameSettings::Open(dir.Path()));
+    {
+        GameSettings s = GameSettings::Open(dir.Path());
+        s.SetSoundOn(false);
+        s.SetMasterVolume(0.35f);
+        s.SetColourBlindAssist(true);
+        s.SetShowFps(true);
+        s.SetWindow({-40, 30, 500, 900, true});
+    }
+    const GameSettings s = GameSettings::Open(dir.Path());
+    EXPECT_FALSE(s.SoundOn());
+    EXPECT_FLOAT_EQ(s.MasterVolume(), 0.35f);
+    EXPECT_TRUE(s.ColourBlindAssist());
+    EXPECT_TRUE(s.ShowFps());
+    ASSERT_TRUE(s.Window().has_value());
+    EXPECT_EQ(s.Window()->x, -40);
+    EXPECT_EQ(s.Window()->height, 900);
+    EXPECT_TRUE(s.Window()->fullscreen);
+}
+
+TEST(GameSettingsTest, ADamagedFileGivesTheDefaults) {
+    testutil::TempDir dir;
+    {
+        GameSettings s = GameSettings::Open(dir.Path());
+        s.SetSoundOn(false);
+        s.SetColourBlindAssist(true);
+    }
+    for (const char* name : {"settings.kv", "settings.kv.prev"}) std::ofstream(dir / name) << "not settings";
+    GameSettings s = GameSettings::Open(dir.Path());
+    ExpectDefaults(s);
+    s.SetShowFps(true);  // and the file can be written again
+    EXPECT_TRUE(s.Healthy()) << s.LastError();
+    EXPECT_TRUE(GameSettings::Open(dir.Path()).ShowFps());
+}
+
+TEST(GameSettingsTest, ValuesFromAnEditedFileAreBroughtIntoRange) {
+    testutil::TempDir dir;
+    {
+        engine::KeyValueStore store = engine::KeyValueStore::Open(dir.Path(), GameSettings::kFileName);
+        store.SetInt("volume_percent", 5000);
+        store.SetInt("window_width", -3);
+        store.SetInt("window_height", 700);
+    }
+    GameSettings s = GameSettings::Open(dir.Path());
+    EXPECT_FLOAT_EQ(s.MasterVolume(), 1.0f);
+    EXPECT_FALSE(s.Window().has_value()) << "a window without a size is no window";
+    s.SetMasterVolume(-2.0f);
+    EXPECT_FLOAT_EQ(s.MasterVolume(), 0.0f);
+}
+
+TEST(GameSettingsTest, MuteAndShowFpsFromTheCommandLineHoldForOneRunOnly) {
+    testutil::TempDir dir;
+    {
+        GameSettings s = GameSettings::Open(dir.Path());
+        s.MuteForThisRun();
+        s.ShowFpsForThisRun();
+        EXPECT_FALSE(s.SoundOn());
+        EXPECT_TRUE(s.ShowFps());
+        s.SetColourBlindAssist(true);  // another setting saved in the same run keeps them out
+    }
+    {
+        GameSettings s = GameSettings::Open(dir.Path());
+        EXPECT_TRUE(s.SoundOn());
+        EXPECT_FALSE(s.ShowFps());
+        // the player's own choice in such a run is saved
+        s.MuteForThisRun();
+        s.SetSoundOn(!s.SoundOn());
+        EXPECT_TRUE(s.SoundOn());
+        s.SetSoundOn(false);
+    }
+    EXPECT_FALSE(GameSettings::Open(dir.Path()).SoundOn());
+}
+
+}  // namespace
