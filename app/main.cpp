@@ -96,9 +96,9 @@ int RunGame(const Options& options) {
         uint64_t frames = options.frames.value_or(replay ? replay->LastFrame() : kDefaultFrames);
         if (options.levels && !options.frames)
             frames = static_cast<uint64_t>(*options.levels * kSecondsPerLevelCap * options.fps);
-        for (uint64_t i = 1; i <= frames && !levelsDone(); ++i) {
+        for (uint64_t done = 0; done < frames && !levelsDone(); ++done) {
             bot.BeforeFrame();
-            const std::optional<float> recorded = replay ? replay->FrameDelta(i) : std::nullopt;
+            const std::optional<float> recorded = replay ? replay->FrameDelta(done + 1) : std::nullopt;
             scene.Frame(recorded.value_or(frameTime));
         }
         if (options.levels && !levelsDone()) {
