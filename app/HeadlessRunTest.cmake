@@ -98,3 +98,13 @@ run_game(far code --headless --replay ${WORK}/far.input)
 if(NOT code EQUAL 1 OR NOT far MATCHES "far.input:2: the frame must be a whole number from 1 to 24000000")
   message(FATAL_ERROR "a replay far in the future exited with ${code}: ${far}")
 endif()
+
+# Output that cannot be written is an error, not a quiet exit with the file empty.
+if(EXISTS /dev/full)
+  foreach(flag --record --trace)
+    run_game(full code --headless --scene Scenes/Main --autoplay perfect --frames 300 ${flag} /dev/full)
+    if(NOT code EQUAL 1 OR NOT full MATCHES "/dev/full.*could not be written")
+      message(FATAL_ERROR "${flag} /dev/full exited with ${code}: ${full}")
+    endif()
+  endforeach()
+endif()

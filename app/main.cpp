@@ -108,6 +108,7 @@ int RunGame(const Options& options) {
         }
     }
     input.StopRecording();
+    report.Finish();
     if (!isGame)
         std::printf("scene=%s frames=%" PRIu64 " objects=%zu seed=%" PRIu64 "\n", options.scene.c_str(),
                     scene.GetTime().frameCount, scene.ObjectCount(), options.seed);
