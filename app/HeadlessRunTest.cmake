@@ -108,3 +108,17 @@ if(EXISTS /dev/full)
     endif()
   endforeach()
 endif()
+
+# The demo writes into a fresh folder of its own: a link or a folder another user planted in the shared
+# temporary folder under the old fixed names is neither followed nor in the way.
+set(shared ${WORK}/shared-tmp)
+file(MAKE_DIRECTORY ${shared}/jellylanes-demo-data)
+file(WRITE ${shared}/victim "the player's own file\n")
+file(CREATE_LINK ${shared}/victim ${shared}/jellylanes-demo.png SYMBOLIC)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${shared} ${GAME} --demo --frames 5
+                OUTPUT_VARIABLE demo ERROR_VARIABLE demo_err RESULT_VARIABLE code)
+file(READ ${shared}/victim victim)
+if(NOT code EQUAL 0 OR NOT demo MATCHES "goes to ${shared}/jellylanes-demo-[^/]+/jellylanes-demo.png"
+   OR NOT victim STREQUAL "the player's own file\n" OR NOT IS_DIRECTORY ${shared}/jellylanes-demo-data)
+  message(FATAL_ERROR "the demo exited with ${code}: ${demo}${demo_err}; the linked file holds: ${victim}")
+endif()
