@@ -4,7 +4,7 @@ BUILD_RELEASE := build/release
 BUILD_ASAN := build/asan
 GAME := $(BUILD_RELEASE)/jellylanes
 
-.PHONY: deps build asan play test bench format clean
+.PHONY: deps build asan play test bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -30,6 +30,14 @@ test: build asan
 
 bench: build
 	@scripts/bench.sh $(BUILD_RELEASE)
+
+# Each fuzz harness for FUZZ_SECONDS on its corpus (clang, address and undefined-behaviour checks).
+FUZZ_SECONDS ?= 60
+FUZZERS := fuzz_scene fuzz_material fuzz_replay fuzz_store fuzz_sound fuzz_image fuzz_font
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target $(FUZZERS)
+	@scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

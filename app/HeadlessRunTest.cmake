@@ -84,3 +84,41 @@ run_game(missing code --headless --scene Scenes/NoSuchScene)
 if(code EQUAL 0 OR NOT missing MATCHES "Scenes/NoSuchScene")
   message(FATAL_ERROR "a missing scene exited with ${code}: ${missing}")
 endif()
+
+# Run lengths at the top of the range would never end (or overflow the frame budget): refused at once.
+foreach(flags "--frames;18446744073709551615" "--levels;18446744073709551615" "--frames;24000001")
+  run_game(long code --headless ${flags})
+  list(GET flags 0 flag)
+  if(NOT code EQUAL 2 OR NOT long MATCHES "${flag} takes at most")
+    message(FATAL_ERROR "${flags} exited with ${code}: ${long}")
+  endif()
+endforeach()
+file(WRITE ${WORK}/far.input "input 1\nframe 1000000000000 key down A\n")
+run_game(far code --headless --replay ${WORK}/far.input)
+if(NOT code EQUAL 1 OR NOT far MATCHES "far.input:2: the frame must be a whole number from 1 to 24000000")
+  message(FATAL_ERROR "a replay far in the future exited with ${code}: ${far}")
+endif()
+
+# Output that cannot be written is an error, not a quiet exit with the file empty.
+if(EXISTS /dev/full)
+  foreach(flag --record --trace)
+    run_game(full code --headless --scene Scenes/Main --autoplay perfect --frames 300 ${flag} /dev/full)
+    if(NOT code EQUAL 1 OR NOT full MATCHES "/dev/full.*could not be written")
+      message(FATAL_ERROR "${flag} /dev/full exited with ${code}: ${full}")
+    endif()
+  endforeach()
+endif()
+
+# The demo writes into a fresh folder of its own: a link or a folder another user planted in the shared
+# temporary folder under the old fixed names is neither followed nor in the way.
+set(shared ${WORK}/shared-tmp)
+file(MAKE_DIRECTORY ${shared}/jellylanes-demo-data)
+file(WRITE ${shared}/victim "the player's own file\n")
+file(CREATE_LINK ${shared}/victim ${shared}/jellylanes-demo.png SYMBOLIC)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${shared} ${GAME} --demo --frames 5
+                OUTPUT_VARIABLE demo ERROR_VARIABLE demo_err RESULT_VARIABLE code)
+file(READ ${shared}/victim victim)
+if(NOT code EQUAL 0 OR NOT demo MATCHES "goes to ${shared}/jellylanes-demo-[^/]+/jellylanes-demo.png"
+   OR NOT victim STREQUAL "the player's own file\n" OR NOT IS_DIRECTORY ${shared}/jellylanes-demo-data)
+  message(FATAL_ERROR "the demo exited with ${code}: ${demo}${demo_err}; the linked file holds: ${victim}")
+endif()

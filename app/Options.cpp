@@ -5,7 +5,14 @@
 #include <functional>
 #include <vector>
 
+#include "engine/input/InputScript.h"
+
 namespace {
+
+// The longest run the command line asks for: the same bound as a replay's last frame, and a level count
+// whose frame budget stays a whole number of frames.
+constexpr uint64_t kMaxFrames = engine::InputScript::kMaxFrame;
+constexpr uint64_t kMaxLevels = 1'000'000;
 
 struct Flag {
     const char* name;
@@ -54,7 +61,11 @@ const std::vector<Flag>& Flags() {
              o.scene = v;
          }},
         {"--frames", "N", "how many frames the headless run lasts (default 600, or a replay's length)",
-         [](Options& o, const std::string& v) { o.frames = ParseCount("--frames", v); }},
+         [](Options& o, const std::string& v) {
+             o.frames = ParseCount("--frames", v);
+             if (*o.frames > kMaxFrames)
+                 throw UsageError("--frames takes at most " + std::to_string(kMaxFrames) + ", not " + v);
+         }},
         {"--fps", "F", "frames per second of the headless run's fixed frame time (default 60)",
          [](Options& o, const std::string& v) { o.fps = ParseRate("--fps", v); }},
         {"--seed", "S", "seed of the shared random generator (default 1)",
@@ -86,6 +97,8 @@ const std::vector<Flag>& Flags() {
          [](Options& o, const std::string& v) {
              o.levels = ParseCount("--levels", v);
              if (*o.levels == 0) throw UsageError("--levels needs at least 1");
+             if (*o.levels > kMaxLevels)
+                 throw UsageError("--levels takes at most " + std::to_string(kMaxLevels) + ", not " + v);
          }},
         {"--trace", "FILE", "write one JSON line per thing that happened to FILE",
          [](Options& o, const std::string& v) {

@@ -48,6 +48,7 @@ double Millis(double seconds) {
 RunReport::RunReport(engine::Scene& scene, std::FILE* levelsOut, const std::string& traceFile)
     : scene_(scene), levelsOut_(levelsOut) {
     if (!traceFile.empty()) {
+        traceFile_ = traceFile;
         trace_.open(traceFile, std::ios::trunc);
         if (!trace_) throw std::runtime_error("cannot write the trace file " + traceFile);
     }
@@ -66,6 +67,15 @@ bool RunReport::Attach(std::function<void(const SessionEvent&)> alsoTell) {
     session_->SetListener([this](const SessionEvent& e) { OnSession(e); });
     ui_->SetStateListener([this](UI::UIState st) { OnUi(static_cast<int>(st)); });
     return true;
+}
+
+void RunReport::Finish() {
+    if (!trace_.is_open()) return;
+    trace_.flush();
+    const bool ok = static_cast<bool>(trace_);
+    trace_.close();
+    if (!ok || trace_.fail())
+        throw std::runtime_error("the trace file " + traceFile_ + " could not be written");
 }
 
 void RunReport::Write(nlohmann::ordered_json line) {

@@ -29,6 +29,8 @@ public:
     int Wins() const { return wins_; }
     int Losses() const { return losses_; }
     std::string SummaryLine(uint64_t stateHash) const;
+    // Closes the trace; throws std::runtime_error when any of it could not be written (a full disk).
+    void Finish();
 
 private:
     void OnSession(const SessionEvent& e);
@@ -38,6 +40,7 @@ private:
     engine::Scene& scene_;
     std::FILE* levelsOut_;
     std::ofstream trace_;
+    std::string traceFile_;
     engine::Ref<SceneManager> session_;
     engine::Ref<LevelManager> levels_;
     engine::Ref<GUIManager> ui_;

@@ -1,7 +1,9 @@
 // The game's entry point: reads the command line, loads the scene and runs it in a window or headless.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -112,9 +114,9 @@ int RunGame(const Options& options) {
         uint64_t frames = options.frames.value_or(replay ? replay->LastFrame() : kDefaultFrames);
         if (options.levels && !options.frames)
             frames = static_cast<uint64_t>(*options.levels * kSecondsPerLevelCap * options.fps);
-        for (uint64_t i = 1; i <= frames && !levelsDone(); ++i) {
+        for (uint64_t done = 0; done < frames && !levelsDone(); ++done) {
             bot.BeforeFrame();
-            const std::optional<float> recorded = replay ? replay->FrameDelta(i) : std::nullopt;
+            const std::optional<float> recorded = replay ? replay->FrameDelta(done + 1) : std::nullopt;
             scene.Frame(recorded.value_or(frameTime));
         }
         if (options.levels && !levelsDone()) {
@@ -124,6 +126,7 @@ int RunGame(const Options& options) {
         }
     }
     input.StopRecording();
+    report.Finish();
     if (!isGame)
         std::printf("scene=%s frames=%" PRIu64 " objects=%zu seed=%" PRIu64 "\n", options.scene.c_str(),
                     scene.GetTime().frameCount, scene.ObjectCount(), options.seed);
@@ -132,23 +135,32 @@ int RunGame(const Options& options) {
     return code;
 }
 
-// `make play` without a display: one level played by the bot offscreen, its lines and a screenshot.
-void MakeDemo(Options& options) {
+// `make play` without a display: one level played by the bot offscreen, its lines and a screenshot. Its
+// files go into a fresh folder only the player can write to, so nothing another user planted in the shared
+// temporary folder (a link, a folder of theirs) is followed or in the way. False when it cannot be made.
+bool MakeDemo(Options& options) {
     options.autoplay = "perfect";
     if (!options.levels) options.levels = 1;
-    if (options.screenshot.empty()) {
-        options.screenshot = (std::filesystem::temp_directory_path() / "jellylanes-demo.png").string();
-        options.screenshotAt = 20.0;
-    }
-    if (options.dataDir.empty()) {
+    if (options.screenshot.empty() || options.dataDir.empty()) {
+        std::error_code ec;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        std::string dir = ((ec ? std::filesystem::path("/tmp") : tmp) / "jellylanes-demo-XXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) {
+            std::fprintf(stderr, "jellylanes: cannot make a folder for the demo's files (%s): %s\n",
+                         dir.c_str(), std::strerror(errno));
+            return false;
+        }
+        if (options.screenshot.empty()) {
+            options.screenshot = (std::filesystem::path(dir) / "jellylanes-demo.png").string();
+            options.screenshotAt = 20.0;
+        }
         // The demo plays from a fresh progress, never the player's own.
-        const auto dir = std::filesystem::temp_directory_path() / "jellylanes-demo-data";
-        std::filesystem::remove_all(dir);
-        options.dataDir = dir.string();
+        if (options.dataDir.empty()) options.dataDir = (std::filesystem::path(dir) / "data").string();
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::printf("No display: playing one level offscreen; the screenshot goes to %s\n",
                 options.screenshot.c_str());
+    return true;
 }
 
 }  // namespace
@@ -165,7 +177,7 @@ int main(int argc, char** argv) {
         std::fputs(Usage("jellylanes").c_str(), stdout);
         return 0;
     }
-    if (options.demo) MakeDemo(options);
+    if (options.demo && !MakeDemo(options)) return 1;
     engine::SetApplicationName("jellylanes");
     if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
 

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+// The decoder itself is compiled in VorbisDecoder.cpp.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <algorithm>
@@ -147,20 +149,89 @@ AudioClip AudioClip::FromWav(std::span<const uint8_t> bytes, std::string name) {
     return AudioClip(std::move(name), static_cast<int>(rate), channels, std::move(samples));
 }
 
+namespace {
+
+// The second packet of the file's first logical stream: the Vorbis comment header. Empty when the pages
+// end before it does.
+std::string SecondOggPacket(std::span<const uint8_t> b) {
+    std::string packet;
+    int packets = 0;
+    for (size_t at = 0; at + 27 <= b.size() && std::memcmp(&b[at], "OggS", 4) == 0;) {
+        const size_t segments = b[at + 26];
+        if (at + 27 + segments > b.size()) break;
+        size_t data = at + 27 + segments;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t length = b[at + 27 + i];
+            if (data + length > b.size()) return {};
+            if (packets == 1) packet.append(reinterpret_cast<const char*>(&b[data]), length);
+            data += length;
+            if (length < 255 && ++packets == 2) return packet;
+        }
+        at = data;
+    }
+    return {};
+}
+
+// Whether every length in the comment header fits in the header itself. The decoder trusts them, and a
+// length of 2^32 - 1 wraps its allocation of length + 1 bytes round to none.
+bool CommentLengthsFit(const std::string& p) {
+    size_t at = 7;  // packet type 3 and "vorbis"
+    auto u32 = [&](uint64_t& out) {
+        if (p.size() < at + 4) return false;
+        out = 0;
+        for (int i = 3; i >= 0; --i) out = out << 8 | static_cast<uint8_t>(p[at + i]);
+        at += 4;
+        return true;
+    };
+    uint64_t vendor = 0, count = 0;
+    if (p.size() < 7 || p[0] != 3 || !u32(vendor) || vendor > p.size() - at) return false;
+    at += vendor;
+    if (!u32(count) || count > (p.size() - at) / 4) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t length = 0;
+        if (!u32(length) || length > p.size() - at) return false;
+        at += length;
+    }
+    return true;
+}
+
+// Enough for the decoder's tables at the largest block size the format allows.
+constexpr size_t kOggDecoderMemory = 4u << 20;
+// Thirty minutes of stereo at 48 kHz.
+constexpr size_t kMaxOggSamples = 30ull * 60 * 48000 * 2;
+}  // namespace
+
 AudioClip AudioClip::FromOgg(std::span<const uint8_t> bytes, std::string name) {
     if (bytes.size() > static_cast<size_t>(INT32_MAX))
         throw AudioDecodeError(name + ": the file is too large");
-    int channels = 0, rate = 0;
-    short* decoded = nullptr;
-    const int frames =
-        stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &decoded);
-    if (frames < 0 || decoded == nullptr) {
-        std::free(decoded);
-        throw AudioDecodeError(name + ": not a readable Ogg Vorbis file");
+    if (!CommentLengthsFit(SecondOggPacket(bytes)))
+        throw AudioDecodeError(name + ": not a readable Ogg Vorbis file (its comment header is damaged)");
+    // The decoder works in memory we hand it, so a file it gives up on half-way leaves nothing behind.
+    std::vector<char> arena(kOggDecoderMemory);
+    const stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+    int error = 0;
+    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, &alloc);
+    if (vorbis == nullptr) throw AudioDecodeError(name + ": not a readable Ogg Vorbis file");
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+    const int channels = info.channels;
+    const int rate = static_cast<int>(info.sample_rate);
+    std::vector<int16_t> samples;
+    if (channels >= 1 && channels <= 2) {
+        // Floats, converted here: a damaged stream decodes to values the decoder's own conversion overflows
+        // on.
+        float block[4096];
+        for (;;) {
+            const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, block, 4096);
+            if (frames <= 0) break;
+            for (size_t i = 0; i < static_cast<size_t>(frames) * channels; ++i)
+                samples.push_back(FromFloat(block[i]));
+            if (samples.size() > kMaxOggSamples) {
+                stb_vorbis_close(vorbis);
+                throw AudioDecodeError(name + ": the sound is longer than a game sound can be");
+            }
+        }
     }
-    std::vector<int16_t> samples(decoded,
-                                 decoded + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-    std::free(decoded);
+    stb_vorbis_close(vorbis);
     if (channels != 1 && channels != 2)
         throw AudioDecodeError(name + ": only mono and stereo sounds are supported, not " +
                                std::to_string(channels) + " channels");

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <cstdlib>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -216,6 +218,10 @@ AudioSystem::Impl& AudioSystem::Mixer() {
         return *impl_;
     }
     auto impl = std::make_unique<Impl>();
+    // The mix is rendered offline and reaches the speakers through SDL, so OpenAL needs none of its own
+    // outputs. Left to itself, its first call would probe them all, connecting to whatever sound server
+    // the environment names (over the network, if that is what it names), even in a muted headless run.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE)
         throw std::runtime_error("audio: the OpenAL library cannot render offline (no ALC_SOFT_loopback)");
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(

@@ -1,6 +1,8 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -55,14 +57,25 @@ void Input::Play(InputScript script) {
 void Input::StartRecording(const std::filesystem::path& file) {
     record_.close();
     record_.clear();
+    recordFile_ = file;
+    recordError_ = 0;
     record_.open(file, std::ios::binary | std::ios::trunc);
     if (!record_) throw InputFileError(file.string() + ": cannot create the input record");
+    errno = 0;
     record_ << "input 1\n";
     record_.flush();
+    if (!record_) recordError_ = errno != 0 ? errno : EIO;
 }
 
 void Input::StopRecording() {
+    if (!record_.is_open()) return;
+    record_.flush();
+    if (!record_ && recordError_ == 0) recordError_ = errno != 0 ? errno : EIO;
     record_.close();
+    if (record_.fail() && recordError_ == 0) recordError_ = errno != 0 ? errno : EIO;
+    if (recordError_ != 0)
+        throw InputFileError(recordFile_.string() +
+                             ": the input record could not be written: " + std::strerror(recordError_));
 }
 
 void Input::BeginFrame() {
@@ -87,7 +100,12 @@ void Input::BeginFrame() {
         Apply(e);
         if (record_.is_open()) record_ << FormatInputLine(t.frameCount, e);
     }
-    if (record_.is_open()) record_.flush();
+    if (record_.is_open()) {
+        errno = 0;
+        record_.flush();
+        // The first failure's reason, before later calls change errno.
+        if (!record_ && recordError_ == 0) recordError_ = errno != 0 ? errno : EIO;
+    }
 }
 
 void Input::Apply(const InputEvent& e) {

@@ -49,6 +49,7 @@ public:
     // Writes every applied event and each frame's length to a file from the next frame on.
     // Throws InputFileError when the file cannot be created.
     void StartRecording(const std::filesystem::path& file);
+    // Closes the record; throws InputFileError when any of it could not be written (a full disk).
     void StopRecording();
 
 private:
@@ -79,6 +80,8 @@ private:
     size_t nextByFrame_ = 0, nextByTime_ = 0;
 
     std::ofstream record_;
+    std::filesystem::path recordFile_;
+    int recordError_ = 0;  // errno of the first write that failed
 };
 
 }  // namespace engine

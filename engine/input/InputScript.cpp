@@ -124,6 +124,14 @@ InputScript InputScript::Load(const std::filesystem::path& file) {
 InputScript InputScript::Parse(const std::string& text, const std::string& fileName) {
     InputScript script;
     bool sawHeader = false;
+    // Frame lengths in file order with their lines, sorted once at the end: files may list them in any
+    // order, and inserting each into a sorted list would take quadratic time.
+    struct Delta {
+        uint64_t frame;
+        float seconds;
+        int line;
+    };
+    std::vector<Delta> deltas;
     std::istringstream lines(text);
     std::string raw;
     for (int number = 1; std::getline(lines, raw); ++number) {
@@ -143,7 +151,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         double time = 0.0;
         if (w[0] == "frame") {
             uint64_t n;
-            if (!Number(w[1], &n) || n == 0) at.Fail("the frame must be a whole number from 1");
+            if (!Number(w[1], &n) || n == 0 || n > kMaxFrame)
+                at.Fail("the frame must be a whole number from 1 to " + std::to_string(kMaxFrame));
             frame = n;
         } else if (w[0] == "at") {
             if (!Number(w[1], &time) || time < 0.0) at.Fail("the time must be a number of seconds from 0");
@@ -154,9 +163,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             float dt;
             if (!frame) at.Fail("a frame length belongs to a frame, not a time");
             if (w.size() != 4 || !Number(w[3], &dt) || dt <= 0.0f) at.Fail("expected \"dt SECONDS\" above 0");
-            if (script.FrameDelta(*frame))
-                at.Fail("the length of frame " + std::to_string(*frame) + " is given twice");
-            script.SetFrameDelta(*frame, dt);
+            deltas.push_back({*frame, dt, number});
             continue;
         }
         const InputEvent e = ReadEvent(w, 2, at);
@@ -166,6 +173,15 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             script.AddAtTime(time, e);
     }
     if (!sawHeader) throw InputFileError(fileName + ": not an input file: it is empty");
+    std::stable_sort(deltas.begin(), deltas.end(),
+                     [](const Delta& a, const Delta& b) { return a.frame < b.frame; });
+    script.deltas_.reserve(deltas.size());
+    for (size_t i = 0; i < deltas.size(); ++i) {
+        if (i > 0 && deltas[i].frame == deltas[i - 1].frame)
+            LineReader(fileName, deltas[i].line)
+                .Fail("the length of frame " + std::to_string(deltas[i].frame) + " is given twice");
+        script.deltas_.push_back({deltas[i].frame, deltas[i].seconds});
+    }
     return script;
 }
 

@@ -57,6 +57,10 @@ public:
 //   at 1.5 key down Space
 class InputScript {
 public:
+    // The last frame a file may name: a replay's last frame sets its run's length, and this is over four
+    // days of play at 60 frames a second.
+    static constexpr uint64_t kMaxFrame = 24'000'000;
+
     struct Entry {
         std::optional<uint64_t> frame;  // one of frame and time is set
         double time = 0.0;

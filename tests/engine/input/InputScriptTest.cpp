@@ -37,6 +37,17 @@ TEST(InputScriptTest, ReadsFramesTimesAndFrameLengths) {
     EXPECT_EQ(again.Entries()[1].event, s.Entries()[1].event);
 }
 
+TEST(InputScriptTest, FrameLengthsInAnyOrderReadBackByFrame) {
+    std::string text = "input 1\n";
+    for (int f = 3000; f >= 1; --f) text += "frame " + std::to_string(f) + " dt " + std::to_string(f) + "\n";
+    const InputScript s = InputScript::Parse(text, "down.input");
+    EXPECT_EQ(s.LastFrame(), 3000u);
+    for (uint64_t f : {1u, 2u, 1500u, 3000u}) EXPECT_EQ(s.FrameDelta(f), static_cast<float>(f));
+    EXPECT_EQ(s.FrameDelta(3001), std::nullopt);
+    EXPECT_EQ(InputScript::Parse(s.Serialize(), "again.input").FrameDelta(2999), 2999.0f);
+    EXPECT_EQ(InputScript::Parse("input 1\nframe 24000000 dt 0.1\n", "edge.input").LastFrame(), 24000000u);
+}
+
 TEST(InputScriptTest, EveryKeyNameReadsBackAsItsKey) {
     for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
         const auto key = static_cast<Key>(k);
@@ -74,6 +85,12 @@ TEST(InputScriptTest, MalformedFilesAreClearErrorsWithTheLine) {
         {"input 1\nat 1 dt 0.1\n", "bad.input:2: a frame length belongs to a frame"},
         {"input 1\nframe 1 dt 0\n", "bad.input:2: expected \"dt SECONDS\" above 0"},
         {"input 1\nframe 1 dt 0.1\nframe 1 dt 0.2\n", "bad.input:3: the length of frame 1 is given twice"},
+        {"input 1\nframe 5 dt 0.1\nframe 2 dt 0.1\nframe 5 dt 0.2\n",
+         "bad.input:4: the length of frame 5 is given twice"},
+        // A replay's last frame sets its run's length: one far in the future would never end.
+        {"input 1\nframe 1000000000000 key down A\n",
+         "bad.input:2: the frame must be a whole number from 1 to 24000000"},
+        {"input 1\nframe 18446744073709551615 dt 0.1\n", "bad.input:2: the frame must be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
