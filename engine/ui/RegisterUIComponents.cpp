@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/WorldText.h"
 
 namespace engine {
 
@@ -27,9 +28,12 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Text>("Text");
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<Slider>("Slider");
+    ComponentRegistry::Register<WorldText>("WorldText");
     Resources::RegisterLoader<Font>(".ttf", [](const std::filesystem::path& f, const std::string& b) {
         return std::make_shared<Font>(f, b);
     });
+    // Labels standing in the scene go under the screen's UI.
+    AddWorldTextOverlay();
     Renderer::AddOverlay("UI", [](Scene& scene, Renderer& renderer, glm::ivec2 size) {
         if (UISystem* ui = scene.FindService<UISystem>()) ui->Draw(renderer, size);
     });

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/entities/Bot.h"
+#include "game/entities/Enemy.h"
 #include "game/entities/EnemyNames.h"
 #include "game/entities/Flapper.h"
 #include "game/entities/Saniye.h"
@@ -13,6 +14,7 @@ void RegisterEntitiesComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<Weapon>("Weapon");
     ComponentRegistry::Register<Bot>("Bot");
+    ComponentRegistry::Register<Enemy>("Enemy");
     ComponentRegistry::Register<EnemyNames>("EnemyNames");
     ComponentRegistry::Register<Saniye>("Saniye");
     ComponentRegistry::Register<SizeChange>("SizeChange");
