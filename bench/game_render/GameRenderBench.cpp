@@ -286,7 +286,9 @@ int main() {
     Goal("render_draw_calls", calls, 30);
     const double frameAllocs = Percentile(allocs, 0.5);
     std::printf("BENCH render_frame_allocs %.0f count\n", frameAllocs);
-    std::printf("(frame allocations: at most %.0f in a frame)\n", Percentile(allocs, 1.0));
+    const auto allocating = std::count_if(allocs.begin(), allocs.end(), [](double a) { return a > 0; });
+    std::printf("(frames that allocate: %td of %zu, at most %.0f allocations in one)\n", allocating,
+                allocs.size(), Percentile(allocs, 1.0));
     Goal("render_frame_allocs", frameAllocs, 0);
     return 0;
 }
