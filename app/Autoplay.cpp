@@ -9,6 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/SceneManager.h"
+#include "game/entities/Bot.h"
+#include "game/entities/RaceManager.h"
+#include "game/entities/RacerMover.h"
 #include "game/ui/GUIManager.h"
 
 namespace {
@@ -39,6 +42,10 @@ void Autoplay::Find() {
             session_ = o->GetComponent<SceneManager>();
     if (!ui_)
         if (engine::Object* o = scene_.FindWithTag("GUIManager")) ui_ = o->GetComponent<GUIManager>();
+    if (!lookedForRace_) {
+        race_ = scene_.FindObjectOfType<RaceManager>();
+        lookedForRace_ = true;
+    }
 }
 
 void Autoplay::OnSessionEvent(const SessionEvent& e) {
@@ -176,7 +183,44 @@ float Autoplay::TargetZ() {
     return ballZ;
 }
 
+void Autoplay::SteerRacer() {
+    const auto& screen = scene_.Service<engine::Screen>();
+    const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
+    if (pointer_ == Pointer::Up) {
+        Press(centre);
+        return;
+    }
+    RacerMover* racer = race_->PlayerRacer();
+    Bot* route = racer != nullptr ? racer->GetBot() : nullptr;
+    float want = racer != nullptr ? racer->Heading() : 0.0f;
+    if (mode_ == AutoplayMode::Random) {
+        if (--randomFramesLeft_ <= 0) {
+            randomTarget_ = rng_.Range(45.0f, 135.0f);
+            randomFramesLeft_ = rng_.Range(30, 120);
+        }
+        want = randomTarget_;
+    } else if (route != nullptr && route->Rotation() != Bot::NoHeading) {
+        want = route->Rotation();
+    }
+    if (racer == nullptr) return;
+    // The short way round, in degrees; dragging right turns the racer towards higher headings.
+    const float error = RacerMover::TurnTowards(racer->Heading(), want, 180.0f) - racer->Heading();
+    const float turn = std::fmod(error + 540.0f, 360.0f) - 180.0f;
+    const float dx = std::clamp(turn / RacerMover::DegreesPerPixel * 0.5f, -kMaxPixelsPerFrame * 3.0f,
+                                kMaxPixelsPerFrame * 3.0f);
+    glm::vec2 p = position_ + glm::vec2(dx, 0.0f);
+    if (p.x < 40.0f || p.x > screen.Width() - 40.0f) {
+        Release();  // out of room: lift the finger and put it down again in the middle
+        return;
+    }
+    Move(p);
+}
+
 void Autoplay::Steer() {
+    if (race_) {
+        SteerRacer();
+        return;
+    }
     const auto& screen = scene_.Service<engine::Screen>();
     const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
     if (pointer_ == Pointer::Up) {

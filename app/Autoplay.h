@@ -12,6 +12,7 @@
 
 class SceneManager;
 class GUIManager;
+class RaceManager;
 
 enum class AutoplayMode { Off, Perfect, Idle, Random };
 
@@ -36,6 +37,8 @@ private:
     bool ClickPanelButton();
     void StartLevel();
     void Steer();
+    // In a race: turns the player's racer towards the heading its own route finder keeps.
+    void SteerRacer();
     float TargetZ();
     void Press(glm::vec2 p);
     void Move(glm::vec2 p);
@@ -46,6 +49,8 @@ private:
     engine::RandomGenerator rng_;
     engine::Ref<SceneManager> session_;
     engine::Ref<GUIManager> ui_;
+    engine::Ref<RaceManager> race_;
+    bool lookedForRace_ = false;
     Pointer pointer_ = Pointer::Up;
     glm::vec2 position_{360.0f, 600.0f};
     int waitFrames_ = 0;   // frames to hold still after a click or a start

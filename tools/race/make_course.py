@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Writes the race level: assets/Scenes/Race.json and the wing template assets/Prefabs/Race/Wing.json.
+
+The course falls away from the start platform along +x: every stage lies 26 units lower and 28 further
+than the one before, with a platform and a tower side by side, so a racer can take either. Towers are
+short columns that float free, so a racer that misses one's top falls on to the next stage rather than
+running into its side. Wings float
+above three of the gaps. The managers, camera, light and canvas are the ring level's own, read from
+assets/Scenes/Main.json, so both levels share one interface.
+
+Run from the repository root: python3 tools/race/make_course.py
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+STAGE_DROP = 26.0
+STAGE_RUN = 28.0
+START_TOP = 200.0
+STAGES = 7
+PLATFORM_Z = [-8, 7, -6, 9, -5, 6, -7]
+TOWER_OFFSET = 15.0  # a tower stands this far to the other side of its stage's platform
+WING_STAGES = [1, 3, 5]  # wings float in the gap after these stages
+
+
+def box_road(name, tag, top, size, material):
+    """A road whose position is the middle of its top face, so its height is where racers stand."""
+    w, h, d = size
+    return {
+        "name": name,
+        "tag": tag,
+        "position": list(top),
+        "components": [
+            {"type": "BoxCollider", "size": [w, h, d], "center": [0, -h / 2, 0]},
+        ],
+        "children": [
+            {
+                "name": "Body",
+                "position": [0, -h / 2, 0],
+                "scale": [w, h, d],
+                "components": [{"type": "MeshRenderer", "mesh": "Box", "materials": [material]}],
+            }
+        ],
+    }
+
+
+def part(name, mesh, position, scale, material):
+    return {
+        "name": name,
+        "position": list(position),
+        "scale": list(scale),
+        "components": [{"type": "MeshRenderer", "mesh": mesh, "materials": [material]}],
+    }
+
+
+def racer(name, position, color, player):
+    components = [
+        {"type": "Rigidbody", "mass": 1, "drag": 0, "angularDrag": 0, "constraints": ["FreezeRotation"]},
+        {"type": "CapsuleCollider", "radius": 0.8, "height": 3.2, "center": [0, 1.6, 0]},
+        {"type": "RacerMover", "player": player},
+        {"type": "Bot"},
+    ]
+    body = f"Materials/JellyMaterials/{color}"
+    return {
+        "name": name,
+        "tag": "Player" if player else "Untagged",
+        "position": list(position),
+        "components": components,
+        "children": [
+            {
+                # Pokes a little below the feet, so touching a road is a trigger the racer hears.
+                "name": "Sensor",
+                "components": [
+                    {"type": "SphereCollider", "radius": 1.0, "center": [0, 0.7, 0], "isTrigger": True}
+                ],
+            },
+            {
+                "name": "Model",
+                "children": [
+                    part("Body", "Sphere", [0, 1.25, 0], [1.7, 2.3, 1.5], body),
+                    part("Head", "Sphere", [0, 2.85, 0.05], [1.25, 1.2, 1.25], body),
+                    part("EyeLeft", "Sphere", [0.28, 3.0, 0.58], [0.26, 0.3, 0.12], "Materials/Race/Eye"),
+                    part("EyeRight", "Sphere", [-0.28, 3.0, 0.58], [0.26, 0.3, 0.12], "Materials/Race/Eye"),
+                    part("FootLeft", "Sphere", [0.45, 0.2, 0.15], [0.6, 0.4, 0.85], body),
+                    part("FootRight", "Sphere", [-0.45, 0.2, 0.15], [0.6, 0.4, 0.85], body),
+                ],
+            },
+        ],
+    }
+
+
+def wing_template():
+    return {
+        "name": "Wing",
+        "components": [
+            {"type": "Rigidbody", "isKinematic": True, "useGravity": True},
+            {"type": "SphereCollider", "radius": 4.0, "isTrigger": True},
+            {"type": "Weapon"},
+        ],
+        "children": [
+            {
+                "name": "Wings",
+                "euler": [0, 0, 0],
+                "scale": [5.2, 0.35, 1.5],
+                "components": [
+                    {"type": "MeshRenderer", "mesh": "Sphere", "materials": ["Materials/Race/Wing"]}
+                ],
+            }
+        ],
+    }
+
+
+def main():
+    with open(os.path.join(ROOT, "assets/Scenes/Main.json")) as f:
+        main_scene = json.load(f)["objects"]
+    shared = {o.get("name"): o for o in main_scene}
+    objects = [shared[n] for n in ("RenderEnvironment", "GameManager", "AudioManager", "AnimationManager",
+                                   "LevelManager")]
+    objects.append({
+        "name": "SceneManager",
+        "tag": "SceneManager",
+        "components": [{"type": "SceneManager", "timed": False, "placesPlayer": False,
+                        "failText": "Too Slow!"}],
+    })
+    objects.append({"name": "RaceManager", "components": [{"type": "RaceManager", "wing": "Prefabs/Race/Wing"}]})
+    objects.append(shared["Main Camera"])
+    objects.append({
+        "name": "VCAM",
+        "tag": "VCAM",
+        "euler": [0, 90, 0],
+        "components": [{
+            "type": "VirtualCamera",
+            "follow": "PlayerRacer",
+            "priority": 10,
+            "followOffset": [0, 15, -26],
+            "damping": [0.25, 0.35, 0.25],
+            "trackedObjectOffset": [0, -6, 30],
+            "fieldOfView": 60,
+        }],
+    })
+    objects.append(shared["Directional Light"])
+
+    objects.append(box_road("StartPlatform", "Platform", (0, START_TOP, 0), (30, 6, 34), "Materials/Race/Start"))
+    for k in range(1, STAGES + 1):
+        top_y = START_TOP - STAGE_DROP * k
+        x = STAGE_RUN * k
+        pz = PLATFORM_Z[k - 1]
+        tz = pz + (TOWER_OFFSET if pz < 0 else -TOWER_OFFSET)
+        objects.append(box_road(f"Platform{k}", "Platform", (x, top_y, pz), (22, 5, 16), "Materials/Race/Platform"))
+        objects.append(box_road(f"Tower{k}", "Tower", (x + 2, top_y, tz), (12, 14, 12), "Materials/Race/Tower"))
+    end_y = START_TOP - STAGE_DROP * (STAGES + 1)
+    end_x = STAGE_RUN * (STAGES + 1) + 8
+    objects.append(box_road("FinishPlatform", "Platform", (end_x, end_y, 0), (56, 6, 44), "Materials/Race/Start"))
+    gate_x = end_x + 14
+    objects.append({
+        "name": "FinishLine",
+        "tag": "FinishLine",
+        "position": [gate_x, end_y, 0],
+        "components": [{"type": "BoxCollider", "size": [2, 14, 44], "center": [0, 7, 0], "isTrigger": True}],
+        "children": [
+            part("PostLeft", "Box", [0, 6, 21], [1.2, 12, 1.2], "Materials/Race/Finish"),
+            part("PostRight", "Box", [0, 6, -21], [1.2, 12, 1.2], "Materials/Race/Finish"),
+            part("Banner", "Box", [0, 12, 0], [0.8, 2.2, 43.2], "Materials/Race/Finish"),
+            part("Line", "Box", [0, 0.02, 0], [2.0, 0.05, 44], "Materials/Race/Eye"),
+        ],
+    })
+    for k in WING_STAGES:
+        top_y = START_TOP - STAGE_DROP * k
+        pz = PLATFORM_Z[k - 1]
+        nz = PLATFORM_Z[k]
+        objects.append({"prefab": "Prefabs/Race/Wing", "name": f"Wing{k}",
+                        "position": [STAGE_RUN * k + 17, top_y - 5, (pz + nz) / 2]})
+
+    objects.append(racer("BotRed", (-8, START_TOP, -10.5), 1, False))
+    objects.append(racer("PlayerRacer", (-8, START_TOP, -3.5), 2, True))
+    objects.append(racer("BotYellow", (-8, START_TOP, 3.5), 3, False))
+    objects.append(racer("BotBlue", (-8, START_TOP, 10.5), 4, False))
+    for o in main_scene:
+        if o.get("prefab") == "Prefabs/UI/Canvas":
+            objects.append(o)
+
+    with open(os.path.join(ROOT, "assets/Scenes/Race.json"), "w") as f:
+        json.dump({"objects": objects}, f, indent=2)
+        f.write("\n")
+    with open(os.path.join(ROOT, "assets/Prefabs/Race/Wing.json"), "w") as f:
+        json.dump(wing_template(), f, indent=2)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
