@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -183,6 +184,42 @@ float Autoplay::TargetZ() {
     return ballZ;
 }
 
+float Autoplay::RaceHeading(const RacerMover& racer) {
+    const glm::vec3 at = racer.GetTransform().Position();
+    engine::Object* finish = scene_.FindWithTag("FinishLine");
+    if (finish == nullptr) return racer.Heading();
+    const glm::vec3 end = finish->GetTransform().Position();
+    // A new road underfoot: choose the next one, and keep it until the racer stands somewhere else.
+    engine::Object* standing = racer.LastRoad();
+    if (!raceGoal_ || !(raceGoalFrom_ == engine::ObjectRef(standing))) {
+        raceGoalFrom_ = standing;
+        raceGoal_ = engine::ObjectRef();
+        float highest = -1e9f;
+        std::vector<engine::Object*> roads = scene_.FindObjectsWithTag("Platform");
+        for (engine::Object* t : scene_.FindObjectsWithTag("Tower")) roads.push_back(t);
+        for (engine::Object* r : roads) {
+            const glm::vec3 p = r->GetTransform().Position();
+            if (r == standing || r->Name() == "StartPlatform" || p.y > at.y - Bot::MinDrop) continue;
+            if (glm::distance(p, end) > glm::distance(at, end)) continue;
+            highest = std::max(highest, p.y);
+        }
+        float bestSide = 1e9f;
+        for (engine::Object* r : roads) {
+            const glm::vec3 p = r->GetTransform().Position();
+            if (r == standing || r->Name() == "StartPlatform" || std::abs(p.y - highest) > 1.0f) continue;
+            if (glm::distance(p, end) > glm::distance(at, end)) continue;
+            const float side = std::abs(p.z - at.z);
+            if (side < bestSide) {
+                bestSide = side;
+                raceGoal_ = r;
+            }
+        }
+    }
+    engine::Object* goal = raceGoal_ ? raceGoal_.Get() : finish;
+    const glm::vec3 aim = goal->GetTransform().Position();
+    return Bot::Heading(at, aim);
+}
+
 void Autoplay::SteerRacer() {
     const auto& screen = scene_.Service<engine::Screen>();
     const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
@@ -191,18 +228,17 @@ void Autoplay::SteerRacer() {
         return;
     }
     RacerMover* racer = race_->PlayerRacer();
-    Bot* route = racer != nullptr ? racer->GetBot() : nullptr;
-    float want = racer != nullptr ? racer->Heading() : 0.0f;
+    if (racer == nullptr) return;
+    float want = racer->Heading();
     if (mode_ == AutoplayMode::Random) {
         if (--randomFramesLeft_ <= 0) {
             randomTarget_ = rng_.Range(45.0f, 135.0f);
             randomFramesLeft_ = rng_.Range(30, 120);
         }
         want = randomTarget_;
-    } else if (route != nullptr && route->Rotation() != Bot::NoHeading) {
-        want = route->Rotation();
+    } else {
+        want = RaceHeading(*racer);
     }
-    if (racer == nullptr) return;
     // The short way round, in degrees; dragging right turns the racer towards higher headings.
     const float error = RacerMover::TurnTowards(racer->Heading(), want, 180.0f) - racer->Heading();
     const float turn = std::fmod(error + 540.0f, 360.0f) - 180.0f;

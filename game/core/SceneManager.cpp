@@ -49,7 +49,8 @@ constexpr VfxEntry kVfxTable[] = {
 void SceneManager::Load(const nlohmann::json& props) {
     const auto flag = [&props](const char* key, bool& out) {
         if (auto it = props.find(key); it != props.end()) {
-            if (!it->is_boolean()) throw std::invalid_argument(std::string("\"") + key + "\" must be true or false");
+            if (!it->is_boolean())
+                throw std::invalid_argument(std::string("\"") + key + "\" must be true or false");
             out = it->get<bool>();
         }
     };

@@ -8,9 +8,9 @@
 struct RaceEvent {
     enum class Kind { Start, Goal, WingTaken, WingReleased, Respawn, Finish };
     Kind kind = Kind::Start;
-    std::string racer;   // the racer's object name (empty for Start)
-    std::string target;  // Goal: the road or finish line chosen; wings: the wing's name
-    int place = 0;       // Finish: 1 for the winner
+    std::string racer;    // the racer's object name (empty for Start)
+    std::string target;   // Goal: the road or finish line chosen; wings: the wing's name
+    int place = 0;        // Finish: 1 for the winner
     bool player = false;  // the racer is the player's
 };
 

@@ -7,6 +7,8 @@
 #include "engine/assets/ObjectFile.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Slider.h"
 #include "game/core/ResourceLoader.h"
@@ -28,9 +30,11 @@ void RaceManager::Start() {
     engine::Scene& scene = GetScene();
     engine::Object* s = scene.FindWithTag("SceneManager");
     session = s != nullptr ? s->GetComponent<SceneManager>() : nullptr;
-    if (!session) throw std::runtime_error("the race has no SceneManager on an object tagged \"SceneManager\"");
+    if (!session)
+        throw std::runtime_error("the race has no SceneManager on an object tagged \"SceneManager\"");
     if (engine::Object* u = scene.FindWithTag("GUIManager")) ui = u->GetComponent<GUIManager>();
-    if (engine::Object* a = scene.FindWithTag("AudioManager")) audio = a->GetComponent<Managers::AudioManager>();
+    if (engine::Object* a = scene.FindWithTag("AudioManager"))
+        audio = a->GetComponent<Managers::AudioManager>();
     finishLine = scene.FindWithTag("FinishLine");
     if (!finishLine) throw std::runtime_error("the race has no object tagged \"FinishLine\"");
     startPlatform = scene.Find("StartPlatform");
@@ -47,6 +51,13 @@ void RaceManager::Start() {
         }
     }
     lastGoals.resize(racers.size());
+    // Racers pass through one another: on a tower's small top two would push each other off.
+    for (size_t i = 0; i < racers.size(); ++i)
+        for (size_t j = i + 1; j < racers.size(); ++j)
+            for (engine::Collider* a : racers[i]->GetObject().GetComponentsInChildren<engine::Collider>(true))
+                for (engine::Collider* b :
+                     racers[j]->GetObject().GetComponentsInChildren<engine::Collider>(true))
+                    engine::IgnoreCollision(*a, *b);
 }
 
 RacerMover* RaceManager::PlayerRacer() const {
@@ -164,7 +175,8 @@ void RaceManager::OnWingReached(RacerMover& racer, Weapon& wing) {
                glm::vec3(0.0f), WingFlightTime);
     racer.SetGliding(true);
     rides.push_back({&racer, &wing.GetObject(), GlideTime});
-    Report({RaceEvent::Kind::WingTaken, racer.GetObject().Name(), wing.GetObject().Name(), 0, racer.IsPlayer()});
+    Report(
+        {RaceEvent::Kind::WingTaken, racer.GetObject().Name(), wing.GetObject().Name(), 0, racer.IsPlayer()});
     if (Managers::AudioManager* a = audio.Get(); a != nullptr && racer.IsPlayer()) {
         a->PlayWingCollectedAudio(1.0f);
         a->PlayWingAddedAudio();
@@ -176,12 +188,13 @@ void RaceManager::ReleaseWing(Ride& ride) {
     RacerMover* racer = ride.racer.Get();
     engine::Object* wingObject = ride.wing.Get();
     if (wingObject != nullptr)
-        if (Weapon* w = wingObject->GetComponent<Weapon>(); w != nullptr && w->GetState() != WeaponState::DROPPED)
+        if (Weapon* w = wingObject->GetComponent<Weapon>();
+            w != nullptr && w->GetState() != WeaponState::DROPPED)
             w->Release();
     if (racer == nullptr) return;
     racer->SetGliding(false);
-    Report({RaceEvent::Kind::WingReleased, racer->GetObject().Name(), wingObject != nullptr ? wingObject->Name() : "",
-            0, racer->IsPlayer()});
+    Report({RaceEvent::Kind::WingReleased, racer->GetObject().Name(),
+            wingObject != nullptr ? wingObject->Name() : "", 0, racer->IsPlayer()});
     if (Managers::AudioManager* a = audio.Get(); a != nullptr && racer->IsPlayer()) a->StopFlyingAudio();
 }
 

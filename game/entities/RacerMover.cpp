@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ColliderShapes.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/SceneManager.h"
 #include "game/entities/Bot.h"
@@ -19,6 +20,11 @@ void RacerMover::Load(const nlohmann::json& props) {
         if (!it->is_boolean()) throw std::invalid_argument("RacerMover: \"player\" must be true or false");
         player = it->get<bool>();
     }
+    if (auto it = props.find("speed"); it != props.end()) {
+        if (!it->is_number() || it->get<float>() <= 0.0f)
+            throw std::invalid_argument("RacerMover: \"speed\" must be a number above 0");
+        speedFactor = it->get<float>();
+    }
 }
 
 void RacerMover::Start() {
@@ -26,7 +32,10 @@ void RacerMover::Start() {
     if (!body) throw std::runtime_error("the racer \"" + GetObject().Name() + "\" has no rigid body");
     bot = GetComponent<Bot>();
     race = GetScene().FindObjectOfType<RaceManager>();
-    if (engine::Object* s = GetScene().FindWithTag("SceneManager")) sceneManager = s->GetComponent<SceneManager>();
+    if (engine::Object* s = GetScene().FindWithTag("SceneManager"))
+        sceneManager = s->GetComponent<SceneManager>();
+    for (engine::Object* o : GetScene().FindObjectsWithTag("Platform")) roads.emplace_back(o);
+    for (engine::Object* o : GetScene().FindObjectsWithTag("Tower")) roads.emplace_back(o);
     ShowHeading();
 }
 
@@ -50,7 +59,8 @@ float RacerMover::ReadDrag() {
         return 0.0f;
     }
     if (!input.GetMouseButton(0) || touchPosition == glm::vec2(0.0f)) return 0.0f;
-    if (SceneManager* s = sceneManager.Get(); s != nullptr && s->state() == SceneState::MainMenu) s->StartGame();
+    if (SceneManager* s = sceneManager.Get(); s != nullptr && s->state() == SceneState::MainMenu)
+        s->StartGame();
     touchStartPosition = touchPosition;
     touchPosition = input.MousePosition();
     return touchPosition.x - touchStartPosition.x;
@@ -67,8 +77,10 @@ void RacerMover::FixedUpdate() {
         rb->SetVelocity({0.0f, v.y, 0.0f});
         return;
     }
-    // The velocity set last step, as the simulation let it be: slow while it should run means stuck.
-    stuckTime = glm::length(glm::vec2(v.x, v.z)) < 0.25f * RunSpeed ? stuckTime + dt : 0.0f;
+    // The velocity set last step, as the simulation let it be: standing and slow while it should run means
+    // stuck (sliding down a wall still gets somewhere).
+    const bool stuck = glm::length(glm::vec2(v.x, v.z)) < 0.25f * RunSpeed && std::abs(v.y) < 1.0f;
+    stuckTime = stuck ? stuckTime + dt : 0.0f;
     if (player) {
         // Dragging right turns right: towards -z while running down the course.
         heading = std::fmod(heading + drag * DegreesPerPixel + 360.0f, 360.0f);
@@ -76,18 +88,24 @@ void RacerMover::FixedUpdate() {
         heading = TurnTowards(heading, b->Rotation(), TurnRate * dt);
     }
     const float radians = glm::radians(heading);
-    const float speed = gliding ? GlideSpeed : RunSpeed;
-    if (gliding && v.y < -GlideSinkSpeed && !OverGoal()) v.y = -GlideSinkSpeed;
+    const float speed = (gliding ? GlideSpeed : RunSpeed) * speedFactor;
+    if (gliding && v.y < -GlideSinkSpeed && !OverRoad()) v.y = -GlideSinkSpeed;
     rb->SetVelocity({std::sin(radians) * speed, v.y, std::cos(radians) * speed});
     ShowHeading();
 }
 
-bool RacerMover::OverGoal() const {
-    const Bot* b = bot.Get();
-    const engine::Object* goal = b != nullptr ? b->NextPlatform() : nullptr;
-    if (goal == nullptr || goal == b->FinishLine()) return false;
-    const glm::vec3 d = goal->GetTransform().Position() - GetTransform().Position();
-    return glm::length(glm::vec2(d.x, d.z)) < DiveRadius;
+bool RacerMover::OverRoad() const {
+    const glm::vec3 at = GetTransform().Position();
+    for (const engine::ObjectRef& ref : roads) {
+        const engine::Object* road = ref.Get();
+        const auto* box = road != nullptr ? road->GetComponent<engine::BoxCollider>() : nullptr;
+        if (box == nullptr) continue;
+        const glm::vec3 c = road->GetTransform().TransformPoint(box->Center());
+        const glm::vec3 half = box->Size() * road->GetTransform().LossyScale() * 0.5f;
+        if (c.y + half.y <= at.y && std::abs(at.x - c.x) < half.x && std::abs(at.z - c.z) < half.z)
+            return true;
+    }
+    return false;
 }
 
 void RacerMover::ShowHeading() {

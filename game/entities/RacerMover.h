@@ -1,9 +1,10 @@
-// Moves a racer of the race level: it runs along its heading, drops from platform to platform and glides
-// while a wing rides on its back. A computer racer follows its Bot's heading; the player's racer turns by
-// dragging sideways, and the player's first drag starts the level.
+// Moves a racer of the race level: it runs along its heading, drops from platform to platform and, while a
+// wing rides on its back, runs faster and glides over the gaps. A computer racer follows its Bot's heading;
+// the player's racer turns by dragging sideways, and the player's first drag starts the level.
 #pragma once
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -21,8 +22,6 @@ public:
     static constexpr float GlideSpeed = 15.0f;
     // The fastest a gliding racer sinks, in units a second.
     static constexpr float GlideSinkSpeed = 2.5f;
-    // A glider this close (horizontally) to the road it is heading for stops gliding and drops on to it.
-    static constexpr float DiveRadius = 4.0f;
     // How fast a computer racer turns towards its bot's heading.
     static constexpr float TurnRate = 270.0f;
     // Degrees the player's racer turns per screen pixel dragged sideways.
@@ -30,7 +29,8 @@ public:
     // The heading a race starts with: down the course, along +x.
     static constexpr float StartHeading = 90.0f;
 
-    // {"player": true} for the player's racer.
+    // {"player": true} for the player's racer; "speed" scales the run and glide speeds (computer racers
+    // run a little slower than a player who steers well).
     void Load(const nlohmann::json& props) override;
     void Start() override;
     void FixedUpdate() override;
@@ -65,10 +65,11 @@ private:
     // the first one.
     float ReadDrag();
     void ShowHeading();
-    // Whether the racer is right above the road its route finder heads for.
-    bool OverGoal() const;
+    // Whether a road lies right under the racer: a glider drops on to it rather than floating over it.
+    bool OverRoad() const;
 
     bool player = false;
+    float speedFactor = 1.0f;
     bool running = false;
     bool gliding = false;
     bool finished = false;
@@ -81,4 +82,5 @@ private:
     engine::Ref<RaceManager> race;
     engine::Ref<SceneManager> sceneManager;
     engine::ObjectRef lastRoad;
+    std::vector<engine::ObjectRef> roads;  // every platform and tower of the course
 };

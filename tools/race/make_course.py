@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the race level: assets/Scenes/Race.json and the wing template assets/Prefabs/Race/Wing.json.
 
-The course falls away from the start platform along +x: every stage lies 26 units lower and 28 further
-than the one before, with a platform and a tower side by side, so a racer can take either. Towers are
+The course falls away from the start platform along +x: every stage lies 30 units lower and 20 further
+than the one before, with a platform and a tower in two of three lanes, so a racer can take either. Towers are
 short columns that float free, so a racer that misses one's top falls on to the next stage rather than
 running into its side. Wings float
 above three of the gaps. The managers, camera, light and canvas are the ring level's own, read from
@@ -14,13 +14,15 @@ import json
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-STAGE_DROP = 26.0
-STAGE_RUN = 28.0
+STAGE_DROP = 30.0
+STAGE_RUN = 20.0
 START_TOP = 200.0
 STAGES = 7
-PLATFORM_Z = [-8, 7, -6, 9, -5, 6, -7]
-TOWER_OFFSET = 15.0  # a tower stands this far to the other side of its stage's platform
-WING_STAGES = [1, 3, 5]  # wings float in the gap after these stages
+# The lanes (z) of each stage's platform and tower, out of three: every lane misses a stage within three,
+# so a racer that never turns runs off the course.
+LANES = [(-9, 0), (9, -9), (0, 9), (-9, 0), (9, -9), (0, 9), (-9, 0)]
+WING_STAGES = [1, 3, 5]
+BOT_SPEED = 0.9  # computer racers run a little slower than the player's racer  # wings float in the gap after these stages
 
 
 def box_road(name, tag, top, size, material):
@@ -57,7 +59,7 @@ def racer(name, position, color, player):
     components = [
         {"type": "Rigidbody", "mass": 1, "drag": 0, "angularDrag": 0, "constraints": ["FreezeRotation"]},
         {"type": "CapsuleCollider", "radius": 0.8, "height": 3.2, "center": [0, 1.6, 0]},
-        {"type": "RacerMover", "player": player},
+        {"type": "RacerMover", "player": player, "speed": 1.0 if player else BOT_SPEED},
         {"type": "Bot"},
     ]
     body = f"Materials/JellyMaterials/{color}"
@@ -144,10 +146,9 @@ def main():
     for k in range(1, STAGES + 1):
         top_y = START_TOP - STAGE_DROP * k
         x = STAGE_RUN * k
-        pz = PLATFORM_Z[k - 1]
-        tz = pz + (TOWER_OFFSET if pz < 0 else -TOWER_OFFSET)
-        objects.append(box_road(f"Platform{k}", "Platform", (x, top_y, pz), (22, 5, 16), "Materials/Race/Platform"))
-        objects.append(box_road(f"Tower{k}", "Tower", (x + 2, top_y, tz), (12, 14, 12), "Materials/Race/Tower"))
+        pz, tz = LANES[k - 1]
+        objects.append(box_road(f"Platform{k}", "Platform", (x, top_y, pz), (14, 5, 8), "Materials/Race/Platform"))
+        objects.append(box_road(f"Tower{k}", "Tower", (x + 1, top_y, tz), (8, 14, 8), "Materials/Race/Tower"))
     end_y = START_TOP - STAGE_DROP * (STAGES + 1)
     end_x = STAGE_RUN * (STAGES + 1) + 8
     objects.append(box_road("FinishPlatform", "Platform", (end_x, end_y, 0), (56, 6, 44), "Materials/Race/Start"))
@@ -166,10 +167,9 @@ def main():
     })
     for k in WING_STAGES:
         top_y = START_TOP - STAGE_DROP * k
-        pz = PLATFORM_Z[k - 1]
-        nz = PLATFORM_Z[k]
+        z = LANES[k][0]  # on the way to the next stage's platform
         objects.append({"prefab": "Prefabs/Race/Wing", "name": f"Wing{k}",
-                        "position": [STAGE_RUN * k + 17, top_y - 5, (pz + nz) / 2]})
+                        "position": [STAGE_RUN * k + STAGE_RUN / 2, top_y - 6, z / 2]})
 
     objects.append(racer("BotRed", (-8, START_TOP, -10.5), 1, False))
     objects.append(racer("PlayerRacer", (-8, START_TOP, -3.5), 2, True))
