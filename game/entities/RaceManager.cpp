@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "engine/assets/ObjectFile.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsJson.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Slider.h"
@@ -24,6 +26,9 @@ void RaceManager::Load(const nlohmann::json& props) {
         if (!it->is_string()) throw std::invalid_argument("RaceManager: \"wing\" must be a template path");
         wingPath = it->get<std::string>();
     }
+    followOffset = engine::physics_json::Vec3(props, "RaceManager", "followOffset", followOffset);
+    trackedObjectOffset =
+        engine::physics_json::Vec3(props, "RaceManager", "trackedObjectOffset", trackedObjectOffset);
 }
 
 void RaceManager::Start() {
@@ -157,6 +162,11 @@ void RaceManager::ResetRace() {
     finishers.clear();
     running = false;
     ready = true;
+    if (engine::Object* v = scene.FindWithTag("VCAM"))
+        if (auto* rig = v->GetComponent<engine::VirtualCamera>()) {
+            rig->Body().followOffset = followOffset;
+            rig->Aim().trackedObjectOffset = trackedObjectOffset;
+        }
 }
 
 void RaceManager::StartRace() {

@@ -37,7 +37,9 @@ public:
     // A racer that has run this many seconds without getting anywhere is put back on its last road.
     static constexpr float StuckLimit = 2.0f;
 
-    // {"wing": "Prefabs/Race/Wing"}: the template new wings are made from.
+    // {"wing": "Prefabs/Race/Wing"}: the template new wings are made from; "followOffset" and
+    // "trackedObjectOffset": where the camera rig watches a race from, set again for every race (the
+    // animation manager puts the ring level's view back whenever a level ends).
     void Load(const nlohmann::json& props) override;
     void Start() override;
     void FixedUpdate() override;
@@ -77,6 +79,8 @@ private:
     Ride* RideOf(const RacerMover& racer);
 
     std::string wingPath = "Prefabs/Race/Wing";
+    glm::vec3 followOffset{0.0f, 20.0f, -22.0f};
+    glm::vec3 trackedObjectOffset{0.0f, -30.0f, 24.0f};
     std::shared_ptr<const engine::ObjectDesc> wingTemplate;
     engine::Ref<SceneManager> session;
     engine::Ref<GUIManager> ui;

@@ -22,7 +22,10 @@ STAGES = 7
 # so a racer that never turns runs off the course.
 LANES = [(-9, 0), (9, -9), (0, 9), (-9, 0), (9, -9), (0, 9), (-9, 0)]
 WING_STAGES = [1, 3, 5]
-BOT_SPEED = 0.9  # computer racers run a little slower than the player's racer  # wings float in the gap after these stages
+BOT_SPEED = 0.9
+# The camera watches from behind and above, pitched down the slope of the course.
+FOLLOW_OFFSET = [0, 18, -26]
+TRACKED_OFFSET = [0, -16, 24]
 
 
 def box_road(name, tag, top, size, material):
@@ -124,7 +127,12 @@ def main():
         "components": [{"type": "SceneManager", "timed": False, "placesPlayer": False,
                         "failText": "Too Slow!"}],
     })
-    objects.append({"name": "RaceManager", "components": [{"type": "RaceManager", "wing": "Prefabs/Race/Wing"}]})
+    objects.append({"name": "RaceManager", "components": [{
+        "type": "RaceManager",
+        "wing": "Prefabs/Race/Wing",
+        "followOffset": FOLLOW_OFFSET,
+        "trackedObjectOffset": TRACKED_OFFSET,
+    }]})
     objects.append(shared["Main Camera"])
     objects.append({
         "name": "VCAM",
@@ -134,9 +142,9 @@ def main():
             "type": "VirtualCamera",
             "follow": "PlayerRacer",
             "priority": 10,
-            "followOffset": [0, 15, -26],
+            "followOffset": FOLLOW_OFFSET,
             "damping": [0.25, 0.35, 0.25],
-            "trackedObjectOffset": [0, -6, 30],
+            "trackedObjectOffset": TRACKED_OFFSET,
             "fieldOfView": 60,
         }],
     })
