@@ -12,6 +12,8 @@
 
 class SceneManager;
 class GUIManager;
+class RaceManager;
+class RacerMover;
 
 enum class AutoplayMode { Off, Perfect, Idle, Random };
 
@@ -36,6 +38,12 @@ private:
     bool ClickPanelButton();
     void StartLevel();
     void Steer();
+    // In a race: turns the player's racer towards the heading its own route finder keeps.
+    void SteerRacer();
+    // The heading a good player takes: towards the road of the next stage that lies straightest ahead,
+    // else the finish line. Wings are taken when they come in the way, not sought: they carry a racer
+    // faster over a gap but slow its drop.
+    float RaceHeading(const RacerMover& racer);
     float TargetZ();
     void Press(glm::vec2 p);
     void Move(glm::vec2 p);
@@ -46,6 +54,10 @@ private:
     engine::RandomGenerator rng_;
     engine::Ref<SceneManager> session_;
     engine::Ref<GUIManager> ui_;
+    engine::Ref<RaceManager> race_;
+    bool lookedForRace_ = false;
+    engine::ObjectRef raceGoal_;      // the road the player's racer is heading for
+    engine::ObjectRef raceGoalFrom_;  // the road it stood on when it chose it
     Pointer pointer_ = Pointer::Up;
     glm::vec2 position_{360.0f, 600.0f};
     int waitFrames_ = 0;   // frames to hold still after a click or a start

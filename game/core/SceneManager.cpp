@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/camera/VirtualCamera.h"
@@ -44,6 +45,22 @@ constexpr VfxEntry kVfxTable[] = {
 };
 
 }  // namespace
+
+void SceneManager::Load(const nlohmann::json& props) {
+    const auto flag = [&props](const char* key, bool& out) {
+        if (auto it = props.find(key); it != props.end()) {
+            if (!it->is_boolean())
+                throw std::invalid_argument(std::string("\"") + key + "\" must be true or false");
+            out = it->get<bool>();
+        }
+    };
+    flag("timed", timed);
+    flag("placesPlayer", placesPlayer);
+    if (auto it = props.find("failText"); it != props.end()) {
+        if (!it->is_string()) throw std::invalid_argument("\"failText\" must be a text");
+        failText = it->get<std::string>();
+    }
+}
 
 void SceneManager::Awake() {
     engine::Scene& scene = GetScene();
@@ -105,8 +122,10 @@ void SceneManager::SetupGame(int level) {
     if (ball == nullptr) throw std::runtime_error("the scene has no object tagged \"Player\"");
     player = ball;
     engine::Transform& t = ball->GetTransform();
-    t.SetPosition(PlayerStart);
-    t.SetLocalScale(playerDefaultScale);
+    if (placesPlayer) {
+        t.SetPosition(PlayerStart);
+        t.SetLocalScale(playerDefaultScale);
+    }
 
     // Colour 3 is never the first colour of a level; only a tube can give it.
     curPlayerMaterial = engine::SharedRandom().Range(0, 3);
@@ -133,6 +152,7 @@ void SceneManager::FixedUpdate() {
     const float step = GetScene().GetTime().fixedDeltaTime;
     time += step;
     ringCd += step;
+    if (!timed) return;
     if (engine::Slider* bar = uiManager->LevelProgressBar()) bar->SetValue(time);
     if (time > targetTime) RunWinStage();
 }
@@ -171,7 +191,7 @@ void SceneManager::Die() {
         if (engine::Material* m = PlayerMaterial()) particles->SetStartColor(m->GetColor("_Color"));
         particles->SetEmissionEnabled(true);
     }
-    uiManager->PopText(std::string("Wrong Color!"), "#EC4747");
+    uiManager->PopText(failText, "#EC4747");
     entities.clear();
     engine::TweenScale(ball->GetTransform(), 0.0f, 0.4f).SetEase(engine::Ease::InOutExpo);
     SetState(SceneState::DeadStage);

@@ -39,6 +39,10 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
+    // Levels of other types set what differs from the ring level: "timed" (false: the level clock neither
+    // fills the progress bar nor wins the level, the level itself ends it), "placesPlayer" (false: set-up
+    // leaves the player where the level put it) and "failText" (the text a failure pops up).
+    void Load(const nlohmann::json& props) override;
 
     // --- the level's life ---
     void SetupGame(int level);
@@ -111,6 +115,10 @@ private:
     engine::ObjectRef player;
     std::vector<engine::ObjectRef> entities;
     std::vector<engine::ObjectRef> nextRings;
+
+    bool timed = true;
+    bool placesPlayer = true;
+    std::string failText = "Wrong Color!";
 
     SceneState state_ = SceneState::MainMenu;
     bool isThereCoinVfx = false;
