@@ -113,6 +113,24 @@ engine::Material* SceneManager::PlayerMaterial() const {
 void SceneManager::SetJellyColor(engine::Material& target, const engine::Material& from) {
     target.SetColor("_Color", from.GetColor("_Color"));
     target.SetColor("_ColorDimCurve", from.GetColor("_ColorDimCurve"));
+    target.SetFloat("_PatternShape", from.GetFloat("_PatternShape"));
+    target.SetColor("_PatternTiling", from.GetColor("_PatternTiling"));
+    target.SetColor("_PatternInk", from.GetColor("_PatternInk"));
+}
+
+void SceneManager::SetColourAssist(bool on) {
+    colourAssist = on;
+    const float pattern = on ? 1.0f : 0.0f;
+    std::erase_if(colouredObjects, [&](const engine::ObjectRef& ref) {
+        engine::Object* o = ref.Get();
+        if (o == nullptr) return true;
+        if (auto* renderer = o->GetComponent<engine::MeshRenderer>())
+            renderer->GetMaterial(0).SetFloat("_Pattern", pattern);
+        return false;
+    });
+    if (engine::Object* ball = GetScene().FindWithTag("Player"))
+        if (auto* renderer = ball->GetComponent<engine::MeshRenderer>())
+            renderer->GetMaterial(0).SetFloat("_Pattern", pattern);
 }
 
 void SceneManager::SetupGame(int level) {
@@ -277,4 +295,9 @@ void SceneManager::SetJellyColor(engine::Object& target, const engine::Material&
     if (renderer == nullptr)
         throw std::runtime_error("\"" + target.Name() + "\" has no mesh renderer to show its colour");
     SetJellyColor(renderer->GetMaterial(0), from);
+    renderer->GetMaterial(0).SetFloat("_Pattern", colourAssist ? 1.0f : 0.0f);
+    // spawned objects die within a row's lifetime: dropping the dead ones now and then keeps this short
+    if (colouredObjects.size() >= 64)
+        std::erase_if(colouredObjects, [](const engine::ObjectRef& ref) { return ref.Get() == nullptr; });
+    colouredObjects.emplace_back(&target);
 }
