@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/ModelInstance.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
@@ -353,7 +354,9 @@ void Animator::DeliverEvents() {
 
 void RegisterAnimComponents() {
     ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<ModelInstance>("ModelInstance");
     RegisterAnimatorControllerLoader();
+    RegisterModelLoaders();
 }
 
 }  // namespace engine

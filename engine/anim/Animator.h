@@ -94,7 +94,8 @@ private:
     bool bound_ = false;
 };
 
-// Registers the animator with the component registry and its controller with the resource store.
+// Registers the animator and the model instance with the component registry, and controllers, models and
+// their clips with the resource store.
 void RegisterAnimComponents();
 
 }  // namespace engine

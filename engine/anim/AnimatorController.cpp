@@ -228,7 +228,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
 
 void RegisterAnimatorControllerLoader() {
     Resources::RegisterLoader<AnimatorController>(
-        ".json", [](const std::filesystem::path& file, const std::string& bytes) {
+        ".controller", [](const std::filesystem::path& file, const std::string& bytes) {
             return AnimatorController::Parse(file.string(), bytes, [](std::string_view path) {
                 return Resources::Load<AnimationClipSet>(path);
             });

@@ -88,7 +88,8 @@ private:
     int defaultState_ = 0;
 };
 
-// Lets the resource store read controllers (".json", by path, their clips by their own path).
+// Lets the resource store read controllers (JSON in ".controller" files, by path; their clips by their own
+// path).
 void RegisterAnimatorControllerLoader();
 
 }  // namespace engine

@@ -71,8 +71,9 @@ void GpuMesh::Release() {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ebo);
+        if (skinVbo != 0) glDeleteBuffers(1, &skinVbo);
     }
-    vao = vbo = ebo = 0;
+    vao = vbo = ebo = skinVbo = 0;
     uploadedVersion = 0;
     vertexCapacity = indexCapacity = 0;
 }
@@ -162,7 +163,7 @@ uint32_t Mesh::Bind() const {
     if (version_ == 0) const_cast<Mesh*>(this)->MarkChanged();
     GpuMesh& g = gpu_;
     if (g.vao != 0 && g.generation != LiveGlGeneration()) {
-        g.vao = g.vbo = g.ebo = 0;  // made in a context that is gone: its names died with it
+        g.vao = g.vbo = g.ebo = g.skinVbo = 0;  // made in a context that is gone: its names died with it
         g.uploadedVersion = 0;
         g.vertexCapacity = g.indexCapacity = 0;
     }
@@ -201,6 +202,27 @@ uint32_t Mesh::Bind() const {
             g.indexCapacity = indices.size();
         } else if (ibytes > 0) {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, indices.data());
+        }
+        if (Skinned()) {
+            // Joints and weights go in a buffer of their own: meshes without a skin stay as they are.
+            if (g.skinVbo == 0) {
+                glGenBuffers(1, &g.skinVbo);
+                glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+                glEnableVertexAttribArray(3);
+                glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec4), nullptr);
+                glEnableVertexAttribArray(4);
+                glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec4),
+                                      reinterpret_cast<void*>(sizeof(glm::vec4)));
+            }
+            std::vector<glm::vec4> skin;
+            skin.reserve(2 * vertices.size());
+            for (size_t i = 0; i < vertices.size(); ++i) {
+                skin.push_back(skinJoints[i]);
+                skin.push_back(i < skinWeights.size() ? skinWeights[i] : glm::vec4(1, 0, 0, 0));
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(glm::vec4)),
+                         skin.data(), GL_STATIC_DRAW);
         }
         g.uploadedVersion = version_;
     }

@@ -18,6 +18,7 @@ struct Vertex {
 // The GPU side of a mesh; made by the renderer on first draw, freed only in the context that made it.
 struct GpuMesh {
     uint32_t vao = 0, vbo = 0, ebo = 0;
+    uint32_t skinVbo = 0;  // joints and weights, interleaved, for skinned meshes
     uint32_t generation = 0;
     uint64_t uploadedVersion = 0;
     size_t vertexCapacity = 0, indexCapacity = 0;
@@ -36,6 +37,11 @@ class Mesh {
 public:
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    // For a skinned mesh, one entry a vertex each: up to four joint indices, and their weights (summing to
+    // 1).
+    std::vector<glm::vec4> skinJoints;
+    std::vector<glm::vec4> skinWeights;
+    bool Skinned() const { return !skinJoints.empty() && skinJoints.size() == vertices.size(); }
 
     // Call after editing vertices or indices, so the GPU copy follows.
     void MarkChanged();

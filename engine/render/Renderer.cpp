@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {
 
@@ -73,6 +74,7 @@ struct Renderer::DrawItem {
     float pixels;     // about the screen area it covers
     bool splitAtFog;  // a big opaque mesh that also lies nearer than the fog's start, drawn in two halves
     uint32_t order;   // its place in the scene's walk, which breaks ties between equal distances
+    const SkinnedMeshRenderer* skin = nullptr;  // its joint matrices, for a skinned mesh
 };
 
 namespace {
@@ -150,8 +152,10 @@ uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog, bo
 const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant, bool fogClip) {
     if (!def.fogged) variant &= ~1u;
     const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
-    if (def.switches.size() < 30) variant &= (2u << def.switches.size()) - 1u;
+    const bool skinned = (variant & kSkinnedVariant) != 0;
+    if (def.switches.size() < 29) variant &= (2u << def.switches.size()) - 1u;
     if (flat) variant |= kFlatFacesVariant;
+    if (skinned) variant |= kSkinnedVariant;
     const auto key = std::make_tuple(&def, variant, fogClip);
     if (auto it = materialPrograms_.find(key); it != materialPrograms_.end()) return *it->second;
     std::string name = def.name + "#" + std::to_string(variant) + (fogClip ? "#clip" : "");
@@ -160,6 +164,7 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     std::string defines = fogClip ? "#define FOG_CLIP\n" : "";
     if (variant & 1u) defines += "#define FOG\n";
     if (flat) defines += "#define FLAT_FACES\n";
+    if (skinned) defines += "#define SKINNED\n";
     for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
         if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
     const ShaderProgram& prog = Program(name, defines + def.vertex, defines + def.fragment);
@@ -284,7 +289,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                                      : reachOnScreen < 0.0f
                                          ? 1e30f  // all around it
                                          : glm::pi<float>() * reachOnScreen * reachOnScreen;
-                if (mesh->HasLods())
+                auto* skin = dynamic_cast<SkinnedMeshRenderer*>(mr);
+                if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
+                if (skin != nullptr) skin->UpdateJointMatrices();
+                if (mesh->HasLods() && skin == nullptr)
                     if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)
                         mesh = &mesh->ForScreenRadius(lodRadius);
                 for (size_t i = 0; i < mr->MaterialCount(); ++i) {
@@ -303,10 +311,11 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                                   fogged,
                                   pixels,
                                   splitAtFog && opaqueItem && def->fogged && !es_,
-                                  static_cast<uint32_t>(opaque.size() + transparent.size())};
+                                  static_cast<uint32_t>(opaque.size() + transparent.size()),
+                                  skin};
                     (opaqueItem ? opaque : transparent).push_back(item);
-                    if (skyCovers && opaqueItem && def->fillsFaces && pixels >= bandPixels &&
-                        mesh->ClosedConvex()) {
+                    if (skin == nullptr && skyCovers && opaqueItem && def->fillsFaces &&
+                        pixels >= bandPixels && mesh->ClosedConvex()) {
                         if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
                         occluders_[occluderCount_++].Set(*mesh, model, viewProj, kSkyDepth);
                     }
@@ -329,8 +338,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         auto drawOne = [&](const DrawItem& item, bool fog, int clip) {
             const ShaderDef* def = item.def;
             const uint32_t vao = item.mesh->Bind();
-            const ShaderProgram& prog =
-                MaterialProgram(*def, Variant(*def, *item.material, fog, item.mesh->FlatFaces()), clip != 0);
+            const uint32_t variant = item.skin != nullptr
+                                         ? Variant(*def, *item.material, fog) | kSkinnedVariant
+                                         : Variant(*def, *item.material, fog, item.mesh->FlatFaces());
+            const ShaderProgram& prog = MaterialProgram(*def, variant, clip != 0);
             if (&prog != current) {
                 UseForFrame(prog);
                 current = &prog;
@@ -342,6 +353,8 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
             ApplyMaterial(prog, *def, *item.material);
             prog.Set("uModel", item.model);
             prog.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
+            if (item.skin != nullptr)
+                prog.Set("uJoints", item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
             if (clip != 0) {
                 // keeps depth < start + overlap, or depth > start - overlap
                 const float start = rs.fogStartDistance, overlap = kFogSplitOverlap / frame_.fogLinear.x;

@@ -55,6 +55,8 @@ public:
     // With `fogClip` the vertex stage also sets gl_ClipDistance[0] from the uFogClip plane (GL only).
     const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant, bool fogClip = false);
     static constexpr uint32_t kFlatFacesVariant = 1u << 31;
+    // The variant bit of a skinned mesh (SKINNED: the vertex stage blends joint matrices).
+    static constexpr uint32_t kSkinnedVariant = 1u << 30;
     // The variant a material needs: the switches its properties turn on, fog while the scene has it, and
     // the flat-faced form for such meshes.
     static uint32_t Variant(const ShaderDef& def, const Material& material, bool fog, bool flatFaces = false);

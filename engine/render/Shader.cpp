@@ -100,6 +100,10 @@ void ShaderProgram::Set(std::string_view u, const glm::mat3& m) const {
 void ShaderProgram::Set(std::string_view u, const glm::mat4& m) const {
     if (int l = Location(u); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(m));
 }
+void ShaderProgram::Set(std::string_view u, const glm::mat4* m, size_t count) const {
+    if (int l = Location(u); l >= 0 && count > 0)
+        glUniformMatrix4fv(l, static_cast<GLsizei>(count), GL_FALSE, glm::value_ptr(m[0]));
+}
 void ShaderProgram::SetInt(std::string_view u, int v) const {
     if (int l = Location(u); l >= 0) glUniform1i(l, v);
 }

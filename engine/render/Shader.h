@@ -41,6 +41,8 @@ public:
     void Set(std::string_view uniform, const glm::vec4& v) const;
     void Set(std::string_view uniform, const glm::mat3& m) const;
     void Set(std::string_view uniform, const glm::mat4& m) const;
+    // An array of matrices, from element 0.
+    void Set(std::string_view uniform, const glm::mat4* m, size_t count) const;
     void SetInt(std::string_view uniform, int v) const;
     const std::string& Name() const { return name_; }
 

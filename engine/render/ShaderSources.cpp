@@ -33,6 +33,13 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef SKINNED
+// Up to four joints a vertex; each joint's matrix takes the bind pose to the joint's pose, in the mesh's
+// own space.
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
@@ -56,7 +63,17 @@ out float vNdl;  // the normal's cosines with the light and the viewer, times th
 out float vNdv;
 #endif
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+#ifdef SKINNED
+    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    vec3 position = (skin * vec4(aPosition, 1.0)).xyz;
+    // joints turn and move but are not sheared, so the skin's own rotation carries the normals
+    vec3 normal = mat3(skin) * aNormal;
+#else
+    vec3 position = aPosition;
+    vec3 normal = aNormal;
+#endif
+    vec4 world = uModel * vec4(position, 1.0);
     vView = world.xyz - uCameraPos;
     vUv = aUv;
     SET_FOG(vView);
@@ -64,14 +81,14 @@ void main() {
     gl_ClipDistance[0] = dot(vView, uFogClip.xyz) + uFogClip.w;
 #endif
 #ifdef FLAT_FACES
-    vNormal = normalize(uNormalMatrix * aNormal);
+    vNormal = normalize(uNormalMatrix * normal);
     float ndl = dot(vNormal, uToLight);
     float band = clamp(ndl * uShade.x + uShade.y, 0.0, 1.0);
     float lit = band * band * (3.0 - 2.0 * band);
     vFaceColor = uDimLit + lit * uLitDelta;
     vFaceShade = vec2(ndl, lit);
 #else
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * normal;
     // A smooth mesh is a fine one: across one of its triangles the direction to the camera turns so little
     // that what depends on it alone (its cosine with the light, the highlight's half vector's length) is
     // worked out here at the corners. The normal's cosines are linear in the interpolated normal, so a pixel

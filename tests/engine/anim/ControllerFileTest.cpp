@@ -76,10 +76,10 @@ TEST(ControllerFileTest, LoadsByPathWithItsClipsByTheirPath) {
         ".clips", [](const std::filesystem::path&, const std::string&) { return animtest::Clips(); });
     dir.Write("Test/Clips.clips", "");
     const std::string good = animtest::kController;
-    dir.Write("Good.json", good);
+    dir.Write("Good.controller", good);
     std::string bad = good;
     bad.replace(bad.find("Test/Clips"), 10, "Test/Missing");
-    dir.Write("Bad.json", bad);
+    dir.Write("Bad.controller", bad);
 
     const auto c = engine::Resources::Load<engine::AnimatorController>("Good");
     EXPECT_EQ(c->States().size(), 3u);
@@ -88,7 +88,7 @@ TEST(ControllerFileTest, LoadsByPathWithItsClipsByTheirPath) {
         ADD_FAILURE() << "no error";
     } catch (const ResourceParseError& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find("Bad.json:2:"), std::string::npos) << what;
+        EXPECT_NE(what.find("Bad.controller:2:"), std::string::npos) << what;
         EXPECT_NE(what.find("Test/Missing"), std::string::npos) << what;
     }
     engine::Resources::SetRoot(oldRoot);
