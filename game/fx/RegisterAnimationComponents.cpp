@@ -4,9 +4,11 @@
 #include "game/fx/AnimationEventController.h"
 #include "game/fx/AnimationManager.h"
 #include "game/fx/CharAnimator.h"
+#include "game/fx/LevelMood.h"
 
 void RegisterAnimationFxComponents() {
     engine::ComponentRegistry::Register<AnimationManager>("AnimationManager");
     engine::ComponentRegistry::Register<CharAnimator>("CharAnimator");
     engine::ComponentRegistry::Register<AnimationEventController>("AnimationEventController");
+    engine::ComponentRegistry::Register<Entities::LevelMood>("LevelMood");
 }
