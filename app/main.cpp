@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Autoplay.h"
+#include "CharacterShowcase.h"
 #include "DemoComponents.h"
 #include "Options.h"
 #include "RunReport.h"
@@ -57,6 +58,7 @@ std::optional<engine::WindowIcon> LoadIcon() {
 int RunGame(const Options& options) {
     engine::SharedRandom().Seed(options.seed);
     RegisterDemoComponents();
+    RegisterCharacterShowcase();
     RegisterGameComponents();
 
     engine::Scene scene;

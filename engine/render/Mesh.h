@@ -41,6 +41,13 @@ public:
     // 1).
     std::vector<glm::vec4> skinJoints;
     std::vector<glm::vec4> skinWeights;
+    // Ranges of `indices` that material slots draw one each (slot i draws submesh i); without any, every
+    // slot draws the whole mesh.
+    struct Submesh {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+    };
+    std::vector<Submesh> submeshes;
     bool Skinned() const { return !skinJoints.empty() && skinJoints.size() == vertices.size(); }
 
     // Call after editing vertices or indices, so the GPU copy follows.

@@ -75,6 +75,8 @@ struct Renderer::DrawItem {
     bool splitAtFog;  // a big opaque mesh that also lies nearer than the fog's start, drawn in two halves
     uint32_t order;   // its place in the scene's walk, which breaks ties between equal distances
     const SkinnedMeshRenderer* skin = nullptr;  // its joint matrices, for a skinned mesh
+    uint32_t firstIndex = 0;                    // the slot's share of the mesh's triangles
+    uint32_t indexCount = 0;
 };
 
 namespace {
@@ -313,9 +315,16 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                                   splitAtFog && opaqueItem && def->fogged && !es_,
                                   static_cast<uint32_t>(opaque.size() + transparent.size()),
                                   skin};
+                    item.indexCount = static_cast<uint32_t>(mesh->indices.size());
+                    if (!mesh->submeshes.empty()) {
+                        if (i >= mesh->submeshes.size()) continue;
+                        item.firstIndex = std::min(mesh->submeshes[i].firstIndex, item.indexCount);
+                        item.indexCount =
+                            std::min(mesh->submeshes[i].indexCount, item.indexCount - item.firstIndex);
+                    }
                     (opaqueItem ? opaque : transparent).push_back(item);
-                    if (skin == nullptr && skyCovers && opaqueItem && def->fillsFaces &&
-                        pixels >= bandPixels && mesh->ClosedConvex()) {
+                    if (skin == nullptr && mesh->submeshes.empty() && skyCovers && opaqueItem &&
+                        def->fillsFaces && pixels >= bandPixels && mesh->ClosedConvex()) {
                         if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
                         occluders_[occluderCount_++].Set(*mesh, model, viewProj, kSkyDepth);
                     }
@@ -363,11 +372,12 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                 glEnable(GL_CLIP_DISTANCE0);
             }
             glBindVertexArray(vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->indices.size()), GL_UNSIGNED_INT,
-                           nullptr);
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
             if (clip != 0) glDisable(GL_CLIP_DISTANCE0);
             ++stats_.drawCalls;
-            stats_.triangles += static_cast<int>(item.mesh->indices.size() / 3);
+            stats_.triangles += static_cast<int>(item.indexCount / 3);
             // A software rasteriser shades only what it was handed: hand it the frame's first draw at once,
             // so its threads start while this one queues the rest, then about a screen's worth of pixels at a
             // time, since every hand-over ends with its threads waiting for each other.
