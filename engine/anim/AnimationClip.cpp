@@ -40,7 +40,9 @@ glm::quat SlerpShortest(const glm::quat& a, glm::quat const& bIn, float t) {
         b = -b;
         cosTheta = -cosTheta;
     }
-    if (cosTheta > 0.9995f) return glm::normalize(a * (1.0f - t) + b * t);
+    // Keys less than about 16 degrees apart: the normalised straight blend strays from the arc by well under
+    // a hundredth of a degree there, at a fraction of the cost of the trigonometry.
+    if (cosTheta > 0.99f) return glm::normalize(a * (1.0f - t) + b * t);
     const float theta = std::acos(cosTheta);
     const float s = std::sin(theta);
     return (a * (std::sin((1.0f - t) * theta) / s)) + (b * (std::sin(t * theta) / s));
