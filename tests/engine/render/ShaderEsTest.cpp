@@ -19,13 +19,12 @@ TEST(ShaderEsTest, EveryBuiltinShaderVariantCompilesAsGlslEs) {
     if (!window) GTEST_SKIP() << "no GLES 3.0 context here: " << why;
     Renderer renderer;
     for (const ShaderDef& def : BuiltinShaderDefs()) {
-        // fog, each switch, and the flat-faced form, in every combination
+        // fog, each switch, and the flat-faced or the skinned form, in every combination
         const uint32_t switches = (2u << def.switches.size()) - 1u;
-        for (const bool flat : {false, true})
+        for (const uint32_t form : {0u, Renderer::kFlatFacesVariant, Renderer::kSkinnedVariant})
             for (uint32_t bits = 0; bits <= switches; ++bits) {
-                SCOPED_TRACE(def.name + " variant " + std::to_string(bits) + (flat ? " flat" : ""));
-                EXPECT_NO_THROW(
-                    renderer.MaterialProgram(def, bits | (flat ? Renderer::kFlatFacesVariant : 0u)));
+                SCOPED_TRACE(def.name + " variant " + std::to_string(bits) + " form " + std::to_string(form));
+                EXPECT_NO_THROW(renderer.MaterialProgram(def, bits | form));
             }
     }
 }
