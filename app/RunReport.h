@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "game/core/SessionEvent.h"
+#include "game/entities/EnemyEvents.h"
 
 class SceneManager;
 class LevelManager;
@@ -35,6 +36,7 @@ public:
 private:
     void OnSession(const SessionEvent& e);
     void OnUi(int state);
+    void OnEnemy(const EnemyEvent& e);
     void Write(nlohmann::ordered_json line);
 
     engine::Scene& scene_;

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsJson.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -98,6 +99,13 @@ void SceneManager::SetJellyColor(engine::Material& target, const engine::Materia
     target.SetColor("_ColorDimCurve", from.GetColor("_ColorDimCurve"));
 }
 
+void SceneManager::Load(const nlohmann::json& props) {
+    using namespace engine::physics_json;
+    playerStart = Vec3(props, "SceneManager", "playerStart", playerStart);
+    playerDefaultScale = Float(props, "SceneManager", "playerScale", playerDefaultScale);
+    if (!(playerDefaultScale > 0.0f)) Fail("SceneManager", "playerScale", "must be above 0");
+}
+
 void SceneManager::SetupGame(int level) {
     targetTime = LevelLength(level);
 
@@ -105,7 +113,7 @@ void SceneManager::SetupGame(int level) {
     if (ball == nullptr) throw std::runtime_error("the scene has no object tagged \"Player\"");
     player = ball;
     engine::Transform& t = ball->GetTransform();
-    t.SetPosition(PlayerStart);
+    t.SetPosition(playerStart);
     t.SetLocalScale(playerDefaultScale);
 
     // Colour 3 is never the first colour of a level; only a tube can give it.

@@ -39,6 +39,9 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
+    // A level of another type may place the ball elsewhere and at another size: "playerStart" [x, y, z]
+    // and "playerScale" (the ring level's own values by default).
+    void Load(const nlohmann::json& props) override;
 
     // --- the level's life ---
     void SetupGame(int level);
@@ -101,6 +104,7 @@ private:
     engine::Ref<engine::VirtualCamera> vcam;
 
     float playerDefaultScale = 7.5f;
+    glm::vec3 playerStart = PlayerStart;
     float playerScaleUpMultiplier = 1.0f;
     // The effect registry, in the order it was filled (the warm-up walks it in that order).
     std::vector<std::pair<std::string, std::shared_ptr<const engine::ObjectDesc>>> vfxs;
