@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -11,8 +12,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/SceneManager.h"
+#include "game/entities/Bot.h"
 #include "game/entities/ChaseSteering.h"
 #include "game/entities/Enemy.h"
+#include "game/entities/RaceManager.h"
+#include "game/entities/RacerMover.h"
 #include "game/ui/GUIManager.h"
 
 namespace {
@@ -43,6 +47,10 @@ void Autoplay::Find() {
             session_ = o->GetComponent<SceneManager>();
     if (!ui_)
         if (engine::Object* o = scene_.FindWithTag("GUIManager")) ui_ = o->GetComponent<GUIManager>();
+    if (!lookedForRace_) {
+        race_ = scene_.FindObjectOfType<RaceManager>();
+        lookedForRace_ = true;
+    }
 }
 
 void Autoplay::OnSessionEvent(const SessionEvent& e) {
@@ -184,7 +192,79 @@ float Autoplay::TargetZ() {
     return ballZ;
 }
 
+float Autoplay::RaceHeading(const RacerMover& racer) {
+    const glm::vec3 at = racer.GetTransform().Position();
+    engine::Object* finish = scene_.FindWithTag("FinishLine");
+    if (finish == nullptr) return racer.Heading();
+    const glm::vec3 end = finish->GetTransform().Position();
+    // A new road underfoot: choose the next one, and keep it until the racer stands somewhere else.
+    engine::Object* standing = racer.LastRoad();
+    if (!raceGoal_ || !(raceGoalFrom_ == engine::ObjectRef(standing))) {
+        raceGoalFrom_ = standing;
+        raceGoal_ = engine::ObjectRef();
+        float highest = -1e9f;
+        std::vector<engine::Object*> roads = scene_.FindObjectsWithTag("Platform");
+        for (engine::Object* t : scene_.FindObjectsWithTag("Tower")) roads.push_back(t);
+        for (engine::Object* r : roads) {
+            const glm::vec3 p = r->GetTransform().Position();
+            if (r == standing || r->Name() == "StartPlatform" || p.y > at.y - Bot::MinDrop) continue;
+            if (glm::distance(p, end) > glm::distance(at, end)) continue;
+            highest = std::max(highest, p.y);
+        }
+        float bestSide = 1e9f;
+        for (engine::Object* r : roads) {
+            const glm::vec3 p = r->GetTransform().Position();
+            if (r == standing || r->Name() == "StartPlatform" || std::abs(p.y - highest) > 1.0f) continue;
+            if (glm::distance(p, end) > glm::distance(at, end)) continue;
+            const float side = std::abs(p.z - at.z);
+            if (side < bestSide) {
+                bestSide = side;
+                raceGoal_ = r;
+            }
+        }
+    }
+    engine::Object* goal = raceGoal_ ? raceGoal_.Get() : finish;
+    const glm::vec3 aim = goal->GetTransform().Position();
+    return Bot::Heading(at, aim);
+}
+
+void Autoplay::SteerRacer() {
+    const auto& screen = scene_.Service<engine::Screen>();
+    const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
+    if (pointer_ == Pointer::Up) {
+        Press(centre);
+        return;
+    }
+    RacerMover* racer = race_->PlayerRacer();
+    if (racer == nullptr) return;
+    float want = racer->Heading();
+    if (mode_ == AutoplayMode::Random) {
+        if (--randomFramesLeft_ <= 0) {
+            randomTarget_ = rng_.Range(45.0f, 135.0f);
+            randomFramesLeft_ = rng_.Range(30, 120);
+        }
+        want = randomTarget_;
+    } else {
+        want = RaceHeading(*racer);
+    }
+    // The short way round, in degrees; dragging right turns the racer towards higher headings.
+    const float error = RacerMover::TurnTowards(racer->Heading(), want, 180.0f) - racer->Heading();
+    const float turn = std::fmod(error + 540.0f, 360.0f) - 180.0f;
+    const float dx = std::clamp(turn / RacerMover::DegreesPerPixel * 0.5f, -kMaxPixelsPerFrame * 3.0f,
+                                kMaxPixelsPerFrame * 3.0f);
+    glm::vec2 p = position_ + glm::vec2(dx, 0.0f);
+    if (p.x < 40.0f || p.x > screen.Width() - 40.0f) {
+        Release();  // out of room: lift the finger and put it down again in the middle
+        return;
+    }
+    Move(p);
+}
+
 void Autoplay::Steer() {
+    if (race_) {
+        SteerRacer();
+        return;
+    }
     const auto& screen = scene_.Service<engine::Screen>();
     const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
     if (pointer_ == Pointer::Up) {

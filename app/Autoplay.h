@@ -13,6 +13,8 @@
 
 class SceneManager;
 class GUIManager;
+class RaceManager;
+class RacerMover;
 
 enum class AutoplayMode { Off, Perfect, Idle, Random };
 
@@ -37,6 +39,12 @@ private:
     bool ClickPanelButton();
     void StartLevel();
     void Steer();
+    // In a race: turns the player's racer towards the heading its own route finder keeps.
+    void SteerRacer();
+    // The heading a good player takes: towards the road of the next stage that lies straightest ahead,
+    // else the finish line. Wings are taken when they come in the way, not sought: they carry a racer
+    // faster over a gap but slow its drop.
+    float RaceHeading(const RacerMover& racer);
     // The chase level: hold the ball still, wander once to wake the hidden enemies, and knock away every
     // chasing enemy that comes close with a tap on it.
     bool IsChaseLevel() const;
@@ -51,6 +59,10 @@ private:
     engine::RandomGenerator rng_;
     engine::Ref<SceneManager> session_;
     engine::Ref<GUIManager> ui_;
+    engine::Ref<RaceManager> race_;
+    bool lookedForRace_ = false;
+    engine::ObjectRef raceGoal_;      // the road the player's racer is heading for
+    engine::ObjectRef raceGoalFrom_;  // the road it stood on when it chose it
     Pointer pointer_ = Pointer::Up;
     glm::vec2 position_{360.0f, 600.0f};
     int waitFrames_ = 0;   // frames to hold still after a click or a start
@@ -59,7 +71,7 @@ private:
     int randomFramesLeft_ = 0;
     int chaseTap_ = 0;  // 1: lift the steering finger, 2: press on the enemy, 3: lift again
     glm::vec2 chaseTapAt_{0.0f};
-    int chaseCooldown_ = 0;  // frames before the next tap
+    int chaseCooldown_ = 0;                // frames before the next tap
     std::unordered_set<uint64_t> warned_;  // enemies given their light tap, by handle
     float randomTarget_ = 0.0f;
     // The colour the coming rows hold, for every tube still on the track, by its handle.

@@ -85,3 +85,22 @@ foreach(shape "\"event\":\"state\",\"to\":\"InGame\"" "\"event\":\"ui\",\"state\
     message(FATAL_ERROR "the trace has no line like ${shape}")
   endif()
 endforeach()
+
+# The race level: a perfect racer wins two races in a row (the course is set up again between them); one
+# that never steers runs off the course again and again and comes in after every bot.
+play(race_perfect race_a --scene Scenes/Race --autoplay perfect --levels 2 --seed 3 --trace ${WORK}/race.jsonl)
+level_lines("${race_perfect}" lines)
+list(LENGTH lines n)
+if(NOT n EQUAL 2 OR NOT race_perfect MATCHES "\"wins\":2,")
+  message(FATAL_ERROR "the perfect racer should win both races: ${race_perfect}")
+endif()
+file(READ ${WORK}/race.jsonl race_trace)
+foreach(event race_start goal wing_taken wing_released finish)
+  if(NOT race_trace MATCHES "\"event\":\"${event}\"")
+    message(FATAL_ERROR "the race trace has no ${event} event")
+  endif()
+endforeach()
+play(race_idle race_b --scene Scenes/Race --autoplay idle --levels 1 --seed 3)
+if(NOT race_idle MATCHES "\"result\":\"fail\"")
+  message(FATAL_ERROR "a racer that never steers should lose: ${race_idle}")
+endif()

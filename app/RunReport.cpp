@@ -6,6 +6,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/SceneManager.h"
+#include "game/entities/RaceManager.h"
 #include "game/ui/GUIManager.h"
 
 namespace {
@@ -66,6 +67,8 @@ bool RunReport::Attach(std::function<void(const SessionEvent&)> alsoTell) {
     alsoTell_ = std::move(alsoTell);
     session_->SetListener([this](const SessionEvent& e) { OnSession(e); });
     ui_->SetStateListener([this](UI::UIState st) { OnUi(static_cast<int>(st)); });
+    if (auto* race = scene_.FindObjectOfType<RaceManager>())
+        race->SetListener([this](const RaceEvent& e) { OnRace(e); });
     scene_.Service<EnemyEvents>().SetListener([this](const EnemyEvent& e) { OnEnemy(e); });
     return true;
 }
@@ -107,6 +110,22 @@ void RunReport::OnEnemy(const EnemyEvent& e) {
 
 void RunReport::OnUi(int state) {
     Write({{"event", "ui"}, {"state", UiName(static_cast<UI::UIState>(state))}});
+}
+
+void RunReport::OnRace(const RaceEvent& e) {
+    nlohmann::ordered_json line;
+    line["event"] = RaceEventName(e.kind);
+    if (e.kind == RaceEvent::Kind::Start) {
+        Write(std::move(line));
+        return;
+    }
+    line["racer"] = e.racer;
+    if (e.kind == RaceEvent::Kind::Finish)
+        line["place"] = e.place;
+    else
+        line["target"] = e.target;
+    line["player"] = e.player;
+    Write(std::move(line));
 }
 
 void RunReport::OnSession(const SessionEvent& e) {

@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "game/core/SessionEvent.h"
 #include "game/entities/EnemyEvents.h"
+#include "game/entities/RaceEvent.h"
 
 class SceneManager;
 class LevelManager;
@@ -36,6 +37,7 @@ public:
 private:
     void OnSession(const SessionEvent& e);
     void OnUi(int state);
+    void OnRace(const RaceEvent& e);
     void OnEnemy(const EnemyEvent& e);
     void Write(nlohmann::ordered_json line);
 

@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowRunner.h"
+#include "engine/render/Texture.h"
 #include "engine/storage/DataDirectory.h"
 #include "game/GameComponents.h"
 #include "game/core/GameSettings.h"
@@ -33,6 +34,25 @@ namespace {
 constexpr uint64_t kDefaultFrames = 600;
 // A bot run that never reaches its level count still ends: no level lasts more than a few minutes.
 constexpr double kSecondsPerLevelCap = 300.0;
+
+// The window's icon, drawn by the sprite generator; a window without one is no reason to stop.
+std::optional<engine::WindowIcon> LoadIcon() {
+    try {
+        const auto texture = engine::Resources::Load<engine::Texture>("Sprites/App/icon");
+        engine::WindowIcon icon{texture->Width(), texture->Height(), {}};
+        const auto row = static_cast<size_t>(icon.width) * 4;
+        // textures keep their bottom row first; a window icon starts at the top
+        for (int y = icon.height - 1; y >= 0; --y) {
+            const auto from =
+                texture->Pixels().begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y));
+            icon.rgba.insert(icon.rgba.end(), from, from + static_cast<std::ptrdiff_t>(row));
+        }
+        return icon;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jellylanes: no window icon: %s\n", e.what());
+        return std::nullopt;
+    }
+}
 
 int RunGame(const Options& options) {
     engine::SharedRandom().Seed(options.seed);
@@ -99,6 +119,7 @@ int RunGame(const Options& options) {
             return !levelsDone();
         };
         pause.Attach(run);
+        run.icon = LoadIcon();
         // the whole UI still reads at this size: the game's image letterboxed at about 40 %
         run.minimumSize = {300, 650};
         if (const std::optional<SavedWindow> w = settings.Window())

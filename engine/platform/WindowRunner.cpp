@@ -11,6 +11,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Letterbox.h"
+#include "engine/platform/PresentFrame.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/Window.h"
@@ -116,22 +117,6 @@ void CopyTarget(const RenderTarget& from, const RenderTarget& to) {
                       GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-}
-
-void Present(const RenderTarget& target, Window& window, const Letterbox& lb) {
-    const glm::ivec2 win = window.DrawableSize();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, win.x, win.y);
-    glDisable(GL_SCISSOR_TEST);
-    if (lb.size != win) {  // black bars where the image does not reach
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
-    glBlitFramebuffer(0, 0, target.Width(), target.Height(), lb.offset.x, lb.offset.y,
-                      lb.offset.x + lb.size.x, lb.offset.y + lb.size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    window.Swap();
 }
 
 }  // namespace
@@ -302,7 +287,7 @@ int RunWindow(Scene& scene, const RunOptions& options) {
                 CopyTarget(*frozen, target);
                 target.Bind();
                 renderer.RenderOverlays(*options.overlay, renderSize);
-                Present(target, window, lb);
+                PresentFrame(target, window, lb);
             }
             continue;
         }
@@ -332,7 +317,7 @@ int RunWindow(Scene& scene, const RunOptions& options) {
             }
             if (options.exitAfterScreenshot) break;
         }
-        Present(target, window, lb);
+        PresentFrame(target, window, lb);
         ++frame;
         ++fpsFrames;
 

@@ -65,16 +65,18 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 }
 
 Camera* Camera::Main(const Scene& scene) {
+    Camera* tagged = nullptr;
     Camera* best = nullptr;
-    for (Object* o : scene.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        for (Camera* c : o->GetComponents<Camera>()) {
-            if (!c->Enabled()) continue;
-            if (o->CompareTag("MainCamera")) return c;
-            if (best == nullptr || c->depth < best->depth) best = c;
-        }
-    }
-    return best;
+    // asked every frame: the walk builds no list
+    scene.ForEachObject([&](Object& o) {
+        if (tagged != nullptr || !o.ActiveInHierarchy()) return;
+        o.ForEachComponent<Camera>([&](Camera& c) {
+            if (tagged != nullptr || !c.Enabled()) return;
+            if (o.CompareTag("MainCamera")) tagged = &c;
+            if (best == nullptr || c.depth < best->depth) best = &c;
+        });
+    });
+    return tagged != nullptr ? tagged : best;
 }
 
 void Light::Load(const nlohmann::json& p) {

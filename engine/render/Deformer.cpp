@@ -119,7 +119,8 @@ void Deformable::Apply() {
     if (mr == nullptr) return;
     Resolve();
     const std::shared_ptr<const Mesh> base = mr->GetMesh();
-    std::vector<MeshDeformer*> active;
+    std::vector<MeshDeformer*>& active = active_;  // kept between frames, so a frame allocates nothing
+    active.clear();
     for (const Ref<MeshDeformer>& r : *deformers_)
         if (MeshDeformer* d = r.Get(); d != nullptr && d->IsActiveAndEnabled() && !d->IsIdentity())
             active.push_back(d);

@@ -88,6 +88,7 @@ private:
     bool resolved_ = false;
     std::shared_ptr<Mesh> deformed_;
     const Mesh* source_ = nullptr;
+    std::vector<MeshDeformer*> active_;  // the deformers that change the mesh this frame
 };
 
 }  // namespace engine

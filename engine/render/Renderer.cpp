@@ -61,7 +61,9 @@ void main() {
 }
 )";
 
-struct DrawItem {
+}  // namespace
+
+struct Renderer::DrawItem {
     const Mesh* mesh;
     const Material* material;
     const ShaderDef* def;  // the material's shader, or Unlit for one that names none
@@ -70,7 +72,10 @@ struct DrawItem {
     bool fogged;      // whether any of it lies deep enough for fog
     float pixels;     // about the screen area it covers
     bool splitAtFog;  // a big opaque mesh that also lies nearer than the fog's start, drawn in two halves
+    uint32_t order;   // its place in the scene's walk, which breaks ties between equal distances
 };
+
+namespace {
 
 // The sky's depth in normalised device coordinates: just inside the far plane, behind all.
 constexpr float kSkyDepth = 0.99999f;
@@ -116,11 +121,15 @@ Renderer::~Renderer() {
     }
 }
 
-const ShaderProgram& Renderer::Program(const std::string& name, const std::string& vertex,
-                                       const std::string& fragment) {
+const ShaderProgram& Renderer::Program(std::string_view name, std::string_view vertex,
+                                       std::string_view fragment) {
     auto it = programs_.find(name);
     if (it == programs_.end())
-        it = programs_.emplace(name, std::make_unique<ShaderProgram>(name, vertex, fragment, es_)).first;
+        it = programs_
+                 .emplace(std::string(name),
+                          std::make_unique<ShaderProgram>(std::string(name), std::string(vertex),
+                                                          std::string(fragment), es_))
+                 .first;
     return *it->second;
 }
 
@@ -143,14 +152,19 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
     if (def.switches.size() < 30) variant &= (2u << def.switches.size()) - 1u;
     if (flat) variant |= kFlatFacesVariant;
+    const auto key = std::make_tuple(&def, variant, fogClip);
+    if (auto it = materialPrograms_.find(key); it != materialPrograms_.end()) return *it->second;
     std::string name = def.name + "#" + std::to_string(variant) + (fogClip ? "#clip" : "");
-    if (auto it = programs_.find(name); it != programs_.end()) return *it->second;
+    if (auto it = programs_.find(name); it != programs_.end())
+        return *materialPrograms_.emplace(key, it->second.get()).first->second;
     std::string defines = fogClip ? "#define FOG_CLIP\n" : "";
     if (variant & 1u) defines += "#define FOG\n";
     if (flat) defines += "#define FLAT_FACES\n";
     for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
         if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
-    return Program(name, defines + def.vertex, defines + def.fragment);
+    const ShaderProgram& prog = Program(name, defines + def.vertex, defines + def.fragment);
+    materialPrograms_.emplace(key, &prog);
+    return prog;
 }
 
 void Renderer::ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m) {
@@ -207,7 +221,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
 
         glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
         glm::vec3 lightColor(1.0f);
-        std::vector<DrawItem> opaque, transparent;
+        std::vector<DrawItem>& opaque = opaque_;
+        std::vector<DrawItem>& transparent = transparent_;
+        opaque.clear();
+        transparent.clear();
         // the view's third row is the camera's backward axis (the mirroring only turns its first)
         const glm::vec3 forward = -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
         glm::vec2 fogLinear(0.0f);
@@ -237,11 +254,12 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         scene.ForEachObject([&](Object& object) {
             Object* o = &object;
             if (!o->ActiveInHierarchy()) return;
-            for (MeshRenderer* mr : o->GetComponents<MeshRenderer>()) {
-                if (!mr->Enabled() || mr->DrawnMesh() == nullptr) continue;
+            o->ForEachComponent<MeshRenderer>([&](MeshRenderer& renderer) {
+                MeshRenderer* mr = &renderer;
+                if (!mr->Enabled() || mr->DrawnMesh() == nullptr) return;
                 // objects moved by physics steps are drawn between their last two step poses
                 const glm::mat4 model = poses.DrawMatrix(*o);
-                if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // scaled to nothing
+                if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;  // scaled to nothing
                 const float dist = glm::distance(glm::vec3(model[3]), camPos);
                 const Mesh* mesh = mr->DrawnMesh();
                 const float scale =
@@ -277,8 +295,15 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                     // GLSL ES 3.00 has no clip planes, and a blended mesh's halves would blend their overlap
                     // twice: those are drawn whole
                     const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
-                    DrawItem item{mesh, m.get(), def,    model,
-                                  dist, fogged,  pixels, splitAtFog && opaqueItem && def->fogged && !es_};
+                    DrawItem item{mesh,
+                                  m.get(),
+                                  def,
+                                  model,
+                                  dist,
+                                  fogged,
+                                  pixels,
+                                  splitAtFog && opaqueItem && def->fogged && !es_,
+                                  static_cast<uint32_t>(opaque.size() + transparent.size())};
                     (opaqueItem ? opaque : transparent).push_back(item);
                     if (skyCovers && opaqueItem && def->fillsFaces && pixels >= bandPixels &&
                         mesh->ClosedConvex()) {
@@ -286,7 +311,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
                         occluders_[occluderCount_++].Set(*mesh, model, viewProj, kSkyDepth);
                     }
                 }
-            }
+            });
         });
 
         glEnable(GL_DEPTH_TEST);
@@ -356,16 +381,19 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         glDepthMask(GL_TRUE);
         // near to far, so hidden surfaces fail the depth test before any shading; the sky then fills only
         // what nothing covers, which on a software rasteriser saves most of a screen's shading
-        std::stable_sort(opaque.begin(), opaque.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+        // (ties keep the scene's order; a plain sort, unlike a stable one, needs no buffer)
+        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+        });
         drawList(opaque);
         DrawSky(scene, size);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+        });
         drawList(transparent);
         DrawParticles(scene, *cam);
         glDepthMask(GL_TRUE);
@@ -458,8 +486,9 @@ void Renderer::DrawParticles(Scene& scene, const Camera& cam) {
     scene.ForEachObject([&](Object& object) {
         Object* o = &object;
         if (!o->ActiveInHierarchy()) return;
-        for (ParticleSystem* ps : o->GetComponents<ParticleSystem>()) {
-            if (!ps->Enabled()) continue;
+        o->ForEachComponent<ParticleSystem>([&](ParticleSystem& system) {
+            ParticleSystem* ps = &system;
+            if (!ps->Enabled()) return;
             const glm::mat4 local = ps->GetTransform().LocalToWorld();
             for (const ParticleSystem::Particle& p : ps->Particles()) {
                 const float life = p.age / p.lifetime;
@@ -477,7 +506,7 @@ void Renderer::DrawParticles(Scene& scene, const Camera& cam) {
                 }
                 ++count;
             }
-        }
+        });
     });
     if (count == 0) return;
     if (particleVao_ == 0) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -45,8 +47,7 @@ public:
     static void AddOverlay(std::string name, OverlayPass pass);
 
     // A program built from a source pair, compiled for the live context on first use and kept.
-    const ShaderProgram& Program(const std::string& name, const std::string& vertex,
-                                 const std::string& fragment);
+    const ShaderProgram& Program(std::string_view name, std::string_view vertex, std::string_view fragment);
     // The program of a built-in material shader with every part compiled in.
     const ShaderProgram& MaterialProgram(const ShaderDef& def);
     // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch), and
@@ -80,13 +81,19 @@ private:
         glm::vec3 cameraForward{0.0f, 0.0f,
                                 -1.0f};  // unit: a point's depth is its offset from the camera along it
     };
+    // One mesh and material to draw this frame (defined with the drawing).
+    struct DrawItem;
     void DrawSky(Scene& scene, glm::ivec2 size);
     void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
     void DrawParticles(Scene& scene, const Camera& cam);
     // Binds a program, giving it the frame's camera, light and fog the first time in a frame.
     void UseForFrame(const ShaderProgram& prog);
 
-    std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
+    std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;
+    // Material programs by shader, variant and fog clip, so a draw finds its program without naming it.
+    std::map<std::tuple<const ShaderDef*, uint32_t, bool>, const ShaderProgram*> materialPrograms_;
+    // The frame's draw lists, kept between frames so that drawing allocates nothing once warmed up.
+    std::vector<DrawItem> opaque_, transparent_;
     std::shared_ptr<Texture> white_;
     uint32_t emptyVao_ = 0;
     uint32_t particleVao_ = 0, particleVbo_ = 0, particleEbo_ = 0;

@@ -128,6 +128,29 @@ uniform vec2 uShade;
 uniform vec3 uRimLit;    // the rim's colour times its strength, under the light
 uniform vec3 uGlossLit;  // the highlight's colour times its strength, under the light
 uniform float _RimPower;
+#ifdef PATTERN
+uniform float _PatternShape;  // 1 dots, 2 triangles, 3 squares, 4 crosses
+uniform vec4 _PatternTiling;  // cells around (x) and along (y) the mesh's texture coordinates
+uniform vec4 _PatternInk;
+// A cell's shape as a signed distance (negative inside), the cell spanning -1..1 both ways.
+float PatternShape(vec2 p) {
+    if (_PatternShape < 1.5) return length(p) - 0.5;
+    if (_PatternShape < 2.5) {
+        // an equilateral triangle pointing along the cell's y
+        const float k = 1.7320508;
+        const float r = 0.55;
+        p.y += 0.12;
+        p.x = abs(p.x) - r;
+        p.y = p.y + r / k;
+        if (p.x + k * p.y > 0.0) p = vec2(p.x - k * p.y, -k * p.x - p.y) * 0.5;
+        p.x -= clamp(p.x, -2.0 * r, 0.0);
+        return -length(p) * sign(p.y);
+    }
+    vec2 a = abs(p);
+    if (_PatternShape < 3.5) return max(a.x, a.y) - 0.42;
+    return min(max(a.x - 0.16, a.y - 0.6), max(a.y - 0.16, a.x - 0.6));
+}
+#endif
 #ifndef FLAT_FACES
 in float vNdl;
 in float vNdv;
@@ -173,6 +196,14 @@ void main() {
 #endif
     float ndh = (ndl + ndv) * halfScale;
     c += (Ease(clamp(ndh * (1.0 / 0.03) - 0.955 / 0.03, 0.0, 1.0)) * lit) * uGlossLit;
+#endif
+#ifdef PATTERN
+    // the colour's own shape, repeated over the surface; the edge is smoothed over about a pixel, measured
+    // on the tiled coordinates themselves so that the cells' seams never show
+    vec2 cells = vUv * _PatternTiling.xy;
+    float d = PatternShape(fract(cells) * 2.0 - 1.0);
+    float pixel = 2.0 * length(fwidth(cells)) + 1e-4;
+    c = mix(c, _PatternInk.rgb, clamp(0.5 - d / pixel, 0.0, 1.0) * _PatternInk.a);
 #endif
     fragColor = vec4(ApplyFog(c), _Color.a);
 }
@@ -268,9 +299,16 @@ std::vector<ShaderDef> MakeDefs() {
                         {"_ShadeOffset", PropertyKind::Float, {0.0f, 0, 0, 0}},
                         {"_RimPower", PropertyKind::Float, {3.0f, 0, 0, 0}},
                         {"_RimStrength", PropertyKind::Float, {0.35f, 0, 0, 0}},
-                        {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}}}));
-    defs.back().switches = {
-        {"_RimStrength", "RIM", {}}, {"_Gloss", "GLOSS", {}}, {"_RimPower", "RIM_CUBE", 3.0f}};
+                        {"_Gloss", PropertyKind::Float, {0.35f, 0, 0, 0}},
+                        {"_Pattern", PropertyKind::Float, {0.0f, 0, 0, 0}},
+                        {"_PatternShape", PropertyKind::Float, {1.0f, 0, 0, 0}},
+                        {"_PatternTiling", PropertyKind::Color, {8.0f, 4.0f, 0, 0}},
+                        {"_PatternInk", PropertyKind::Color, {0.1f, 0.07f, 0.22f, 0.85f}}}));
+    // _Pattern turns the shapes on; off, the shader is exactly the plain one
+    defs.back().switches = {{"_RimStrength", "RIM", {}},
+                            {"_Gloss", "GLOSS", {}},
+                            {"_RimPower", "RIM_CUBE", 3.0f},
+                            {"_Pattern", "PATTERN", {}}};
     defs.back().flatFacesVariant = true;
     defs.back().deriveUniforms = JellyUniforms;
     defs.push_back(Def("Splat", meshVertex, common + kSplatFragment,

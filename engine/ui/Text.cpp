@@ -73,36 +73,33 @@ void Text::EnsureFont() {
     if (!font_) font_ = Resources::Load<Font>(kDefaultFont);
 }
 
-namespace {
-struct Line {
-    size_t begin, end;  // code point range
-    float width;
-};
-std::vector<Line> Lines(const Font& font, const std::vector<uint32_t>& cps) {
-    std::vector<Line> lines;
+void Text::Shape() {
+    if (shapedFont_ == font_ && shapedText_ == text_) return;
+    shapedFont_ = font_;
+    shapedText_ = text_;
+    cps_ = DecodeUtf8(text_);
+    lines_.clear();
     size_t start = 0;
     float w = 0;
-    for (size_t i = 0; i <= cps.size(); ++i) {
-        if (i == cps.size() || cps[i] == '\n') {
-            lines.push_back({start, i, w});
+    for (size_t i = 0; i <= cps_.size(); ++i) {
+        if (i == cps_.size() || cps_[i] == '\n') {
+            lines_.push_back({start, i, w});
             start = i + 1;
             w = 0;
             continue;
         }
-        if (cps[i] == '\r') continue;
-        w += font.GetGlyph(cps[i]).advance;
-        if (i + 1 < cps.size() && cps[i + 1] != '\n') w += font.Kerning(cps[i], cps[i + 1]);
+        if (cps_[i] == '\r') continue;
+        w += font_->GetGlyph(cps_[i]).advance;
+        if (i + 1 < cps_.size() && cps_[i + 1] != '\n') w += font_->Kerning(cps_[i], cps_[i + 1]);
     }
-    return lines;
 }
-}  // namespace
 
 glm::vec2 Text::PreferredSize() {
     EnsureFont();
-    const auto cps = DecodeUtf8(text_);
+    Shape();
     const float k = fontSize / Font::kBakeSize;
     float w = 0;
-    const auto lines = Lines(*font_, cps);
+    const std::vector<Line>& lines = lines_;
     for (const Line& l : lines) w = std::max(w, l.width);
     return {w * k, lines.size() * font_->LineHeight() * lineSpacing * k};
 }
@@ -125,8 +122,9 @@ void Text::Draw(UIBatch& batch) {
     const glm::vec4 c = color_ * tint;
     if (c.a <= 0.0f) return;
     const Font& font = *font_;
-    const auto cps = DecodeUtf8(text_);
-    const auto lines = Lines(font, cps);
+    Shape();
+    const std::vector<uint32_t>& cps = cps_;
+    const std::vector<Line>& lines = lines_;
     const float k = DrawnFontSize() / Font::kBakeSize;  // widget pixels per atlas pixel
     const float lineH = font.LineHeight() * lineSpacing * k;
     const UIRect r = rt->Rect();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -61,9 +62,20 @@ public:
     void Draw(UIBatch& batch) override;
 
 private:
+    struct Line {
+        size_t begin, end;  // code point range
+        float width;
+    };
     void EnsureFont();
+    // Breaks the text into code points and lines again when the text or the font has changed since, so a
+    // text that stays the same is drawn without allocating.
+    void Shape();
     std::string text_;
     std::shared_ptr<const Font> font_;
+    std::string shapedText_;
+    std::shared_ptr<const Font> shapedFont_;  // held, so a new font cannot take its address
+    std::vector<uint32_t> cps_;
+    std::vector<Line> lines_;
 };
 
 }  // namespace engine

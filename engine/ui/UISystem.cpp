@@ -57,18 +57,21 @@ std::vector<Canvas*> UISystem::Canvases() const {
 }
 
 namespace {
-void Collect(Transform& t, std::vector<Graphic*>& out) {
+// Calls fn for each enabled graphic under t, in tree order (an object's own before its children's).
+template <class Fn>
+void ForEachGraphic(Transform& t, Fn&& fn) {
     Object& o = t.GetObject();
     if (!o.ActiveSelf()) return;
-    for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->Enabled()) out.push_back(g);
-    for (Transform* c : t.Children()) Collect(*c, out);
+    o.ForEachComponent<Graphic>([&](Graphic& g) {
+        if (g.Enabled()) fn(g);
+    });
+    for (Transform* c : t.Children()) ForEachGraphic(*c, fn);
 }
 }  // namespace
 
 std::vector<Graphic*> UISystem::Graphics() const {
     std::vector<Graphic*> out;
-    for (Canvas* c : Canvases()) Collect(c->GetTransform(), out);
+    for (Canvas* c : Canvases()) ForEachGraphic(c->GetTransform(), [&](Graphic& g) { out.push_back(&g); });
     return out;
 }
 
@@ -160,7 +163,8 @@ void UISystem::HandlePointer(bool pressed, bool released, glm::vec2 position) {
 void UISystem::Draw(Renderer& renderer, glm::ivec2 size) {
     Layout();
     batch_.Begin();
-    for (Graphic* g : Graphics()) g->Draw(batch_);
+    // the canvases Layout() has just shown, walked without building a list of their graphics
+    for (Canvas* c : shown_) ForEachGraphic(c->GetTransform(), [&](Graphic& g) { g.Draw(batch_); });
     batch_.Flush(renderer, size);
     renderer.MutableStats().drawCalls += batch_.LastDrawCalls();
 }

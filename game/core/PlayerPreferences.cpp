@@ -20,6 +20,12 @@ int SaturatingAdd(int a, int b) {
     if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(sum);
 }
+// The reason as the system gave it, without the folder's path: "cannot create the store folder ...:
+// Permission denied" reads "Permission denied".
+std::string ShortReason(const std::string& error) {
+    const size_t colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
 engine::KeyValueStore*& NextStore() {
     static engine::KeyValueStore* store = nullptr;
     return store;
@@ -51,6 +57,10 @@ PlayerPreferences::PlayerPreferences(engine::KeyValueStore& store) : store_(stor
             store_.Healthy()
                 ? "Saved progress could not be read.\nIt was kept aside: see the console."
                 : "Saved progress could not be read.\nNothing is saved this run: see the console.");
+    // The first save of the run has just been tried: a data folder that cannot be written loses every
+    // result from here on, so the player hears it now, with the reason.
+    else if (!store_.Healthy())
+        MenuNotice::Post("Progress cannot be kept:\n" + ShortReason(store_.LastError()));
 }
 
 int PlayerPreferences::GetCoins() const {

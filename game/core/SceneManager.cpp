@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/camera/VirtualCamera.h"
@@ -45,6 +46,26 @@ constexpr VfxEntry kVfxTable[] = {
 };
 
 }  // namespace
+
+void SceneManager::Load(const nlohmann::json& props) {
+    const auto flag = [&props](const char* key, bool& out) {
+        if (auto it = props.find(key); it != props.end()) {
+            if (!it->is_boolean())
+                throw std::invalid_argument(std::string("\"") + key + "\" must be true or false");
+            out = it->get<bool>();
+        }
+    };
+    flag("timed", timed);
+    flag("placesPlayer", placesPlayer);
+    if (auto it = props.find("failText"); it != props.end()) {
+        if (!it->is_string()) throw std::invalid_argument("\"failText\" must be a text");
+        failText = it->get<std::string>();
+    }
+    using namespace engine::physics_json;
+    playerStart = Vec3(props, "SceneManager", "playerStart", playerStart);
+    playerDefaultScale = Float(props, "SceneManager", "playerScale", playerDefaultScale);
+    if (!(playerDefaultScale > 0.0f)) Fail("SceneManager", "playerScale", "must be above 0");
+}
 
 void SceneManager::Awake() {
     engine::Scene& scene = GetScene();
@@ -97,13 +118,24 @@ engine::Material* SceneManager::PlayerMaterial() const {
 void SceneManager::SetJellyColor(engine::Material& target, const engine::Material& from) {
     target.SetColor("_Color", from.GetColor("_Color"));
     target.SetColor("_ColorDimCurve", from.GetColor("_ColorDimCurve"));
+    target.SetFloat("_PatternShape", from.GetFloat("_PatternShape"));
+    target.SetColor("_PatternTiling", from.GetColor("_PatternTiling"));
+    target.SetColor("_PatternInk", from.GetColor("_PatternInk"));
 }
 
-void SceneManager::Load(const nlohmann::json& props) {
-    using namespace engine::physics_json;
-    playerStart = Vec3(props, "SceneManager", "playerStart", playerStart);
-    playerDefaultScale = Float(props, "SceneManager", "playerScale", playerDefaultScale);
-    if (!(playerDefaultScale > 0.0f)) Fail("SceneManager", "playerScale", "must be above 0");
+void SceneManager::SetColourAssist(bool on) {
+    colourAssist = on;
+    const float pattern = on ? 1.0f : 0.0f;
+    std::erase_if(colouredObjects, [&](const engine::ObjectRef& ref) {
+        engine::Object* o = ref.Get();
+        if (o == nullptr) return true;
+        if (auto* renderer = o->GetComponent<engine::MeshRenderer>())
+            renderer->GetMaterial(0).SetFloat("_Pattern", pattern);
+        return false;
+    });
+    if (engine::Object* ball = GetScene().FindWithTag("Player"))
+        if (auto* renderer = ball->GetComponent<engine::MeshRenderer>())
+            renderer->GetMaterial(0).SetFloat("_Pattern", pattern);
 }
 
 void SceneManager::SetupGame(int level) {
@@ -113,8 +145,10 @@ void SceneManager::SetupGame(int level) {
     if (ball == nullptr) throw std::runtime_error("the scene has no object tagged \"Player\"");
     player = ball;
     engine::Transform& t = ball->GetTransform();
-    t.SetPosition(playerStart);
-    t.SetLocalScale(playerDefaultScale);
+    if (placesPlayer) {
+        t.SetPosition(playerStart);
+        t.SetLocalScale(playerDefaultScale);
+    }
 
     // Colour 3 is never the first colour of a level; only a tube can give it.
     curPlayerMaterial = engine::SharedRandom().Range(0, 3);
@@ -141,6 +175,7 @@ void SceneManager::FixedUpdate() {
     const float step = GetScene().GetTime().fixedDeltaTime;
     time += step;
     ringCd += step;
+    if (!timed) return;
     if (engine::Slider* bar = uiManager->LevelProgressBar()) bar->SetValue(time);
     if (time > targetTime) RunWinStage();
 }
@@ -179,7 +214,7 @@ void SceneManager::Die() {
         if (engine::Material* m = PlayerMaterial()) particles->SetStartColor(m->GetColor("_Color"));
         particles->SetEmissionEnabled(true);
     }
-    uiManager->PopText(std::string("Wrong Color!"), "#EC4747");
+    uiManager->PopText(failText, "#EC4747");
     entities.clear();
     engine::TweenScale(ball->GetTransform(), 0.0f, 0.4f).SetEase(engine::Ease::InOutExpo);
     SetState(SceneState::DeadStage);
@@ -265,4 +300,9 @@ void SceneManager::SetJellyColor(engine::Object& target, const engine::Material&
     if (renderer == nullptr)
         throw std::runtime_error("\"" + target.Name() + "\" has no mesh renderer to show its colour");
     SetJellyColor(renderer->GetMaterial(0), from);
+    renderer->GetMaterial(0).SetFloat("_Pattern", colourAssist ? 1.0f : 0.0f);
+    // spawned objects die within a row's lifetime: dropping the dead ones now and then keeps this short
+    if (colouredObjects.size() >= 64)
+        std::erase_if(colouredObjects, [](const engine::ObjectRef& ref) { return ref.Get() == nullptr; });
+    colouredObjects.emplace_back(&target);
 }

@@ -39,7 +39,10 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
-    // A level of another type may place the ball elsewhere and at another size: "playerStart" [x, y, z]
+    // Levels of other types set what differs from the ring level: "timed" (false: the level clock neither
+    // fills the progress bar nor wins the level, the level itself ends it), "placesPlayer" (false: set-up
+    // leaves the player where the level put it) and "failText" (the text a failure pops up).
+    // It may also place the ball elsewhere and at another size: "playerStart" [x, y, z]
     // and "playerScale" (the ring level's own values by default).
     void Load(const nlohmann::json& props) override;
 
@@ -84,6 +87,11 @@ public:
     // Coins banked at the end of a level: the level's coins times its multiplier (at least 1).
     static int BankedCoins(int numCoins, float bonusMultiplier);
 
+    // Each jelly colour carries its own shape on rings, tube halves and the ball, so they can be told apart
+    // without colour; reaches what is on the track now and everything sent later. Only the look changes.
+    void SetColourAssist(bool on);
+    bool ColourAssist() const { return colourAssist; }
+
 private:
     void SetState(SceneState s);
     void Report(const SessionEvent& e) const {
@@ -91,9 +99,11 @@ private:
     }
     void SendTube();
     void SendRow();
-    // Copies the two jelly colour properties onto a material, or onto an object's own renderer material.
+    // Copies the jelly colour and its colour-blind shape onto a material, or onto an object's own renderer
+    // material; the object form also shows or hides the shape as the assist stands, and keeps the object
+    // so a later change of the assist reaches it.
     static void SetJellyColor(engine::Material& target, const engine::Material& from);
-    static void SetJellyColor(engine::Object& target, const engine::Material& from);
+    void SetJellyColor(engine::Object& target, const engine::Material& from);
     engine::Material* PlayerMaterial() const;
     const std::shared_ptr<const engine::ObjectDesc>& Vfx(const std::string& key) const;
 
@@ -112,9 +122,15 @@ private:
     std::shared_ptr<const engine::ObjectDesc> colorTubeDoubleTemplate;
     std::array<std::shared_ptr<const engine::Material>, NumColors> jellyMaterials;
     std::array<std::shared_ptr<const engine::Material>, NumColors> entityJellyMaterials;
+    bool colourAssist = false;
+    std::vector<engine::ObjectRef> colouredObjects;  // rings and tube halves given a jelly colour
     engine::ObjectRef player;
     std::vector<engine::ObjectRef> entities;
     std::vector<engine::ObjectRef> nextRings;
+
+    bool timed = true;
+    bool placesPlayer = true;
+    std::string failText = "Wrong Color!";
 
     SceneState state_ = SceneState::MainMenu;
     bool isThereCoinVfx = false;

@@ -129,7 +129,10 @@ void SceneManager::OnEnteredColorTube(engine::Object& tube) {
     const int c = ParseColorIndex(tube.Name());
     const engine::Material& from = *jellyMaterials.at(static_cast<size_t>(c));
     curPlayerMaterial = c;
-    if (engine::Material* m = PlayerMaterial()) SetJellyColor(*m, from);
+    if (engine::Material* m = PlayerMaterial()) {
+        SetJellyColor(*m, from);
+        m->SetFloat("_Pattern", colourAssist ? 1.0f : 0.0f);
+    }
     audioManager->Play(Managers::SoundEffect::ColorDip, 1.0f, 1.0f);
 
     SessionEvent e;

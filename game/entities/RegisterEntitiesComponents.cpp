@@ -7,6 +7,8 @@
 #include "game/entities/Enemy.h"
 #include "game/entities/EnemyNames.h"
 #include "game/entities/Flapper.h"
+#include "game/entities/RaceManager.h"
+#include "game/entities/RacerMover.h"
 #include "game/entities/Saniye.h"
 #include "game/entities/SizeChange.h"
 #include "game/entities/TestSpiral.h"
@@ -24,4 +26,6 @@ void RegisterEntitiesComponents() {
     ComponentRegistry::Register<SizeChange>("SizeChange");
     ComponentRegistry::Register<TestSpiral>("TestSpiral");
     ComponentRegistry::Register<Entities::Flapper>("Flapper");
+    ComponentRegistry::Register<RacerMover>("RacerMover");
+    ComponentRegistry::Register<RaceManager>("RaceManager");
 }

@@ -9,6 +9,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowRunner.h"
 #include "game/core/GameSettings.h"
+#include "game/core/SceneManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PauseMenu.h"
 
@@ -22,6 +23,7 @@ PauseOverlay::PauseOverlay(engine::Scene& game, GameSettings& settings) : game_(
     menu_->onQuit = [] { engine::RequestQuit(); };
     menu_->GetObject().SetActive(false);
     ApplySound();
+    ApplyAssist();
     ShowSettings();
 }
 
@@ -105,7 +107,7 @@ void PauseOverlay::ToggleSound() {
 void PauseOverlay::ToggleColourBlindAssist() {
     settings_.SetColourBlindAssist(!settings_.ColourBlindAssist());
     ShowSettings();
-    if (onAssistChanged) onAssistChanged(settings_.ColourBlindAssist());
+    ApplyAssist();
 }
 
 void PauseOverlay::ToggleFps() {
@@ -121,6 +123,12 @@ void PauseOverlay::ApplySound() {
     auto& audio = game_.Service<engine::AudioSystem>();
     audio.SetMuted(!settings_.SoundOn());
     audio.SetOutputVolume(settings_.MasterVolume());
+}
+
+void PauseOverlay::ApplyAssist() {
+    if (engine::Object* o = game_.FindWithTag("SceneManager"))
+        if (auto* session = o->GetComponent<SceneManager>())
+            session->SetColourAssist(settings_.ColourBlindAssist());
 }
 
 void PauseOverlay::ShowSettings() {

@@ -22,7 +22,7 @@ public:
     static constexpr engine::Key kVolumeDownKey = engine::Key::Minus;
     static constexpr engine::Key kVolumeUpKey = engine::Key::Equals;
 
-    // Loads the menu's own scene; applies the settings' sound to the game's mixer.
+    // Loads the menu's own scene; applies the settings' sound and colour-blind assist to the game.
     PauseOverlay(engine::Scene& game, GameSettings& settings);
     ~PauseOverlay();
     PauseOverlay(const PauseOverlay&) = delete;
@@ -48,14 +48,12 @@ public:
     void ToggleFps();
     void ChangeVolume(float by);
 
-    // Told when the colour-blind assist is turned on or off.
-    std::function<void(bool on)> onAssistChanged;
-
     engine::Scene& MenuScene() { return menuScene_; }
     PauseMenu& Menu() { return *menu_; }
 
 private:
     void ApplySound();
+    void ApplyAssist();
     void ShowSettings();
 
     engine::Scene& game_;

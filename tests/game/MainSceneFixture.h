@@ -51,12 +51,12 @@ protected:
 
     // A new run of the game: the shared progress is read again from the data folder (set saved values in
     // `store` before), then the scene loads; no frame has run yet.
-    void LoadMainScene(uint64_t seed) {
+    void LoadMainScene(uint64_t seed, const std::string& path = "Scenes/Main") {
         scene.reset();
         PlayerPreferences::ResetInstance(store.get());
         engine::SharedRandom().Seed(seed);
         scene = std::make_unique<engine::Scene>();
-        scene->Load(engine::Resources::Load<engine::SceneDesc>("Scenes/Main")->objects);
+        scene->Load(engine::Resources::Load<engine::SceneDesc>(path)->objects);
         session = scene->FindWithTag("SceneManager")->GetComponent<SceneManager>();
         levels = scene->FindWithTag("LevelManager")->GetComponent<LevelManager>();
         ui = scene->FindWithTag("GUIManager")->GetComponent<GUIManager>();

@@ -1,5 +1,6 @@
 // Draws every sprite of the UI (level boxes, coin, key, skull, chest, shine, finger, arrow, buttons,
-// panels, bars) into assets/. Pure arithmetic: the same binary always writes the same pixels.
+// panels, bars) and the app's icon into assets/. Pure arithmetic: the same binary always writes the same
+// pixels.
 //
 //   gen_sprites <assets dir>
 #include <cstdio>
@@ -324,6 +325,34 @@ Image Plain(int size) {
     return img;
 }
 
+// The app's icon: a jelly ball before a ring, on a rounded tile of the track's evening sky.
+Image AppIcon() {
+    Image img(128, 128);
+    const Vec2 c{64, 64};
+    img.Fill([&](Vec2 p) { return RoundedBox(p, c, {60, 60}, 26); }, Hex(0x6A4FB8));
+    img.Draw(
+        [&](Vec2 p) {
+            return RoundedBox(p, c, {57, 57}, 24);
+        },
+        VerticalGradient{Hex(0xF9C6E8), Hex(0x9C8CF0), 7, 121});
+    // the ring: a pink band seen a little from above, behind the ball
+    const auto ring = [&](Vec2 p) {
+        const Vec2 q{(p.x - 64) / 44.0f, (p.y - 54) / 30.0f};
+        return (Length(q) - 1.0f) * 30.0f;
+    };
+    img.Fill([&](Vec2 p) { return Ring(ring(p + Vec2{0, -3}), 6.5f); }, Hex(0xA8236F));
+    img.Fill([&](Vec2 p) { return Ring(ring(p), 6.5f); }, Hex(0xE23DB3));
+    img.Fill([&](Vec2 p) { return Intersect(Ring(ring(p), 6.5f), p.y - 44); }, Hex(0xFFFFFF, 0.25f));
+    // the ball, glossy blue, in front of the ring's near side
+    const Vec2 b{64, 78};
+    img.Shadow([&](Vec2 p) { return Circle(p, b + Vec2{0, 6}, 30); }, kShadow, 6);
+    img.Draw([&](Vec2 p) { return Circle(p, b, 30); },
+             VerticalGradient{Hex(0x5FA8FF), Hex(0x0D36C8), 48, 108});
+    img.Fill([&](Vec2 p) { return Circle(p, b + Vec2{-10, -12}, 9); }, Hex(0xFFFFFF, 0.75f));
+    img.Fill([&](Vec2 p) { return Ring(Circle(p, b, 27), 1.5f); }, Hex(0xFFFFFF, 0.18f));
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,6 +389,7 @@ int main(int argc, char** argv) {
         {"Sprites/UI/rewarded_icon", RewardedIcon},
         {"Sprites/UI/disc", [] { return Disc(64); }},
         {"Sprites/UI/white", [] { return Plain(8); }},
+        {"Sprites/App/icon", AppIcon},
         {"Sprites/FX/soft_shadow", SoftShadow},
     };
     for (const Entry& e : entries) {

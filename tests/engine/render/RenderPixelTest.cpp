@@ -283,6 +283,24 @@ TEST_F(RenderPixelTest, TransparentDrawsAfterOpaqueAndBlendsOverIt) {
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(128, 0, 128), 2);
 }
 
+// Coplanar opaque meshes at the same distance: the later one in the scene is drawn over the earlier.
+TEST_F(RenderPixelTest, OpaqueMeshesAtTheSameDistanceDrawInSceneOrder) {
+    for (const glm::vec4 c : {glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 1), glm::vec4(0, 0, 1, 1)})
+        Add("Box", "Unlit", {0, 0, 10}, 3).GetMaterial().SetColor("_Color", c);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(0, 0, 255), 0);
+}
+
+// The camera tagged "MainCamera" is the main one whatever the depths; without it, the lowest depth wins.
+TEST_F(RenderPixelTest, MainCameraIsTheTaggedOneElseTheLowestDepth) {
+    Object& other = scene_.CreateObject("Other Camera");
+    Camera& low = other.AddComponent<Camera>();
+    low.depth = camera_->depth - 5;
+    EXPECT_EQ(Camera::Main(scene_), camera_);
+    camera_->SetEnabled(false);
+    EXPECT_EQ(Camera::Main(scene_), &low);
+}
+
 TEST_F(RenderPixelTest, DisabledRenderersAndInactiveObjectsDrawNothing) {
     MeshRenderer& a = Add("Box", "Unlit", {0, 0, 10}, 3);
     a.SetEnabled(false);
@@ -331,6 +349,12 @@ TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     RenderFrame();
     ASSERT_NE(host.DeformedMesh(), nullptr);
     EXPECT_EQ(renderer_->LastStats().triangles, static_cast<int>(host.DeformedMesh()->indices.size() / 3));
+    // each frame deforms the mesh from its rest shape once, so an unchanged frame gives the same shape
+    const std::vector<Vertex> first = host.DeformedMesh()->vertices;
+    RenderFrame();
+    ASSERT_EQ(host.DeformedMesh()->vertices.size(), first.size());
+    for (size_t i = 0; i < first.size(); i += 37)
+        EXPECT_EQ(host.DeformedMesh()->vertices[i].position, first[i].position);
 }
 
 }  // namespace

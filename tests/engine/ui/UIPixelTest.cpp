@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace engine::test {
@@ -114,6 +115,23 @@ TEST_F(UIPixelTest, BestFitShrinksATextTooLongForItsRectangleAndLeavesOthersAlon
     t.SetText("a very long line of text that cannot fit");
     t.minFontSize = 12.0f;
     EXPECT_FLOAT_EQ(t.DrawnFontSize(), 12.0f);
+}
+
+// A text keeps its shaped glyphs between frames; a new text must be drawn and measured anew.
+TEST_F(UIPixelTest, TextChangedBetweenFramesIsDrawnAndMeasuredAnew) {
+    Text& t = Label({1, 1, 1, 1});
+    const UIBatch& batch = scene_.Service<UISystem>().Batch();
+    RenderFrame();
+    const size_t quads = batch.QuadCount();
+    const float width = t.PreferredSize().x;
+    t.SetText("HI 42 HI");
+    RenderFrame();
+    EXPECT_GT(batch.QuadCount(), quads);
+    EXPECT_GT(t.PreferredSize().x, width);
+    t.SetText("HI 42");
+    RenderFrame();
+    EXPECT_EQ(batch.QuadCount(), quads);
+    EXPECT_EQ(t.PreferredSize().x, width);
 }
 
 TEST_F(UIPixelTest, SeeThroughTextBlendsByItsAlphaAndLaterWidgetsBlendAsBefore) {

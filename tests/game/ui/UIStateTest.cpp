@@ -230,4 +230,19 @@ TEST_F(MenuNoticeTest, AnUnreadableSaveIsToldOnTheMainMenuOnly) {
     EXPECT_FALSE(Node("SafeArea/MenuNotice").ActiveSelf());
 }
 
+TEST_F(MenuNoticeTest, ADataFolderThatCannotBeWrittenIsToldWithItsReason) {
+    // a plain file where the folder should be: no one, not even root, can make the folder
+    std::ofstream(dataDir / "blocker") << "x";
+    store =
+        std::make_unique<engine::KeyValueStore>(engine::KeyValueStore::Open(dataDir / "blocker" / "data"));
+    Launch();
+    WaitFor(UIState::MainMenu);
+    RunFor(0.5f);
+    ASSERT_TRUE(Node("SafeArea/MenuNotice").ActiveInHierarchy());
+    const std::string& text = TextAt("SafeArea/MenuNotice").GetText();
+    EXPECT_NE(text.find("Progress cannot be kept"), std::string::npos) << text;
+    EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+    MenuNotice::Clear();
+}
+
 }  // namespace
