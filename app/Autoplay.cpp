@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/SceneManager.h"
 #include "game/entities/Bot.h"
+#include "game/entities/ChaseSteering.h"
+#include "game/entities/Enemy.h"
 #include "game/entities/RaceManager.h"
 #include "game/entities/RacerMover.h"
 #include "game/ui/GUIManager.h"
@@ -100,6 +104,10 @@ void Autoplay::BeforeFrame() {
     }
     if (mode_ == AutoplayMode::Idle) {
         if (pointer_ == Pointer::Down) Release();
+        return;
+    }
+    if (IsChaseLevel()) {
+        ChaseSteer();
         return;
     }
     Steer();
@@ -275,4 +283,80 @@ void Autoplay::Steer() {
         return;
     }
     Move(p);
+}
+
+bool Autoplay::IsChaseLevel() const {
+    engine::Object* ball = session_ ? session_->GetPlayer() : nullptr;
+    return ball != nullptr && ball->GetComponent<ChaseSteering>() != nullptr;
+}
+
+void Autoplay::ChaseSteer() {
+    const auto& screen = scene_.Service<engine::Screen>();
+    const glm::vec2 centre(screen.Width() * 0.5f, screen.Height() * 0.35f);
+    engine::Object* ball = session_->GetPlayer();
+    const engine::Camera* cam = engine::Camera::Main(scene_);
+    if (ball == nullptr || cam == nullptr) return;
+    // A tap under way: finger up, down on the enemy, up again.
+    if (chaseTap_ == 1) {
+        if (pointer_ == Pointer::Down) Release();
+        chaseTap_ = 2;
+        return;
+    }
+    if (chaseTap_ == 2) {
+        Press(chaseTapAt_);
+        chaseTap_ = 3;
+        return;
+    }
+    if (chaseTap_ == 3) {
+        Release();
+        chaseTap_ = 0;
+        chaseCooldown_ = 4;
+        return;
+    }
+    const glm::vec3 me = ball->GetTransform().Position();
+    if (chaseCooldown_ > 0) {
+        --chaseCooldown_;
+    } else {
+        // The nearest chasing enemy inside reach gets a tap, which throws it off the field; one that has
+        // only just set off from far away gets a light one first (a tap from afar pushes least).
+        Enemy* nearest = nullptr;
+        float best = 10.0f;
+        scene_.ForEachObject([&](engine::Object& o) {
+            auto* e = o.GetComponent<Enemy>();
+            if (e == nullptr || !o.ActiveInHierarchy() || e->state() != EnemyState::Attack) return;
+            const float d = glm::distance(o.GetTransform().Position(), me);
+            const uint64_t key = Key(o.GetHandle());
+            if (d > 25.0f && d < 30.0f && !warned_.count(key)) {
+                warned_.insert(key);
+                nearest = e;
+                best = 0.0f;
+            }
+            if (d < best) {
+                best = d;
+                nearest = e;
+            }
+        });
+        if (nearest != nullptr) {
+            const glm::vec3 p =
+                cam->WorldToScreenPoint(nearest->GetTransform().Position() + glm::vec3(0, 0.9f, 0));
+            if (p.z > 0.0f) {
+                chaseTapAt_ = glm::vec2(p);
+                chaseTap_ = 1;
+                return;
+            }
+        }
+    }
+    // Steering: a third of the way in, walk a few steps towards the next platform to wake what hides
+    // there, then come back to the middle of the start.
+    const float t = session_->GetTime();
+    const glm::vec3 goal = t > 10.0f && t < 16.0f ? glm::vec3(5.5f, me.y, 0.0f) : glm::vec3(0.0f, me.y, 0.0f);
+    glm::vec2 want(goal.x - me.x, goal.z - me.z);
+    const float len = glm::length(want);
+    if (pointer_ == Pointer::Up) {
+        Press(centre);
+        return;
+    }
+    // The camera looks along +z: dragging up moves the ball along +z, right along +x.
+    const glm::vec2 drag = len > 0.3f ? want / len * std::min(80.0f, 20.0f + len * 30.0f) : glm::vec2(0.0f);
+    Move(centre + drag);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -44,6 +45,10 @@ private:
     // else the finish line. Wings are taken when they come in the way, not sought: they carry a racer
     // faster over a gap but slow its drop.
     float RaceHeading(const RacerMover& racer);
+    // The chase level: hold the ball still, wander once to wake the hidden enemies, and knock away every
+    // chasing enemy that comes close with a tap on it.
+    bool IsChaseLevel() const;
+    void ChaseSteer();
     float TargetZ();
     void Press(glm::vec2 p);
     void Move(glm::vec2 p);
@@ -64,6 +69,10 @@ private:
     int readyFrames_ = 0;  // frames the panel button has looked ready
     float lastButtonScale_ = 0.0f;
     int randomFramesLeft_ = 0;
+    int chaseTap_ = 0;  // 1: lift the steering finger, 2: press on the enemy, 3: lift again
+    glm::vec2 chaseTapAt_{0.0f};
+    int chaseCooldown_ = 0;                // frames before the next tap
+    std::unordered_set<uint64_t> warned_;  // enemies given their light tap, by handle
     float randomTarget_ = 0.0f;
     // The colour the coming rows hold, for every tube still on the track, by its handle.
     std::unordered_map<uint64_t, int> tubeForced_;

@@ -69,6 +69,7 @@ bool RunReport::Attach(std::function<void(const SessionEvent&)> alsoTell) {
     ui_->SetStateListener([this](UI::UIState st) { OnUi(static_cast<int>(st)); });
     if (auto* race = scene_.FindObjectOfType<RaceManager>())
         race->SetListener([this](const RaceEvent& e) { OnRace(e); });
+    scene_.Service<EnemyEvents>().SetListener([this](const EnemyEvent& e) { OnEnemy(e); });
     return true;
 }
 
@@ -89,6 +90,22 @@ void RunReport::Write(nlohmann::ordered_json line) {
     for (auto& [k, v] : line.items()) out[k] = v;
     trace_ << out.dump() << '\n';
     trace_.flush();
+}
+
+void RunReport::OnEnemy(const EnemyEvent& e) {
+    static const char* kKinds[] = {"state", "reach", "catch", "hit", "get_up", "death"};
+    nlohmann::ordered_json line;
+    line["event"] = "enemy";
+    line["kind"] = kKinds[static_cast<int>(e.kind)];
+    line["enemy"] = e.enemy;
+    line["state"] = EnemyStateName(e.state);
+    line["pos"] = {Millis(e.position.x), Millis(e.position.y), Millis(e.position.z)};
+    if (e.kind == EnemyEvent::Kind::Hit) line["energy"] = e.energy;
+    if (e.kind == EnemyEvent::Kind::Reach) {
+        line["travelled"] = Millis(e.travelled);
+        line["straight"] = Millis(e.straight);
+    }
+    Write(std::move(line));
 }
 
 void RunReport::OnUi(int state) {

@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "game/core/SessionEvent.h"
+#include "game/entities/EnemyEvents.h"
 #include "game/entities/RaceEvent.h"
 
 class SceneManager;
@@ -37,6 +38,7 @@ private:
     void OnSession(const SessionEvent& e);
     void OnUi(int state);
     void OnRace(const RaceEvent& e);
+    void OnEnemy(const EnemyEvent& e);
     void Write(nlohmann::ordered_json line);
 
     engine::Scene& scene_;

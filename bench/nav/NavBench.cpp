@@ -55,7 +55,7 @@ void AddField(engine::Scene& scene) {
 // The target the crowd chases: a point that sweeps the field as a steered ball would.
 glm::vec3 TargetAt(uint64_t step) {
     const float t = static_cast<float>(step) * 0.02f;
-    return {12.0f * std::sin(t * 0.4f), 0.0f, 30.0f + 28.0f * std::sin(t * 0.15f)};
+    return {12.0f * std::sin(t * 0.4f), 1.0f, 30.0f + 28.0f * std::sin(t * 0.15f)};
 }
 
 // Agents start spread over the far platforms, as the level places its enemies: the first free spots of
@@ -63,7 +63,7 @@ glm::vec3 TargetAt(uint64_t step) {
 std::vector<glm::vec3> Spawns(const engine::NavWorld& nav) {
     std::vector<glm::vec3> out;
     for (int i = 0; static_cast<int>(out.size()) < kAgents && i < 1000; ++i) {
-        const glm::vec3 p(-18.0f + 1.7f * static_cast<float>(i % 22), 0.0f,
+        const glm::vec3 p(-18.0f + 1.7f * static_cast<float>(i % 22), 1.0f,
                           14.0f + 2.3f * static_cast<float>(i / 22));
         glm::vec3 on;
         if (nav.SamplePosition(p, {0.1f, 0.5f, 0.1f}, &on)) out.push_back(on);
@@ -81,6 +81,11 @@ struct Chase {
         AddField(scene);
         nav.Build(ChaseSettings());
         const std::vector<glm::vec3> spawns = Spawns(nav);
+        if (spawns.empty()) {
+            std::fprintf(stderr,
+                         "no spot of the chase field is on its nav mesh; the figures would mean nothing\n");
+            std::exit(1);
+        }
         for (int i = 0; i < kAgents; ++i) {
             engine::Object& o = scene.CreateObject("Enemy");
             o.GetTransform().SetPosition(spawns[static_cast<size_t>(i) % spawns.size()]);

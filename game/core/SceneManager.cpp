@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsJson.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -60,6 +61,10 @@ void SceneManager::Load(const nlohmann::json& props) {
         if (!it->is_string()) throw std::invalid_argument("\"failText\" must be a text");
         failText = it->get<std::string>();
     }
+    using namespace engine::physics_json;
+    playerStart = Vec3(props, "SceneManager", "playerStart", playerStart);
+    playerDefaultScale = Float(props, "SceneManager", "playerScale", playerDefaultScale);
+    if (!(playerDefaultScale > 0.0f)) Fail("SceneManager", "playerScale", "must be above 0");
 }
 
 void SceneManager::Awake() {
@@ -141,7 +146,7 @@ void SceneManager::SetupGame(int level) {
     player = ball;
     engine::Transform& t = ball->GetTransform();
     if (placesPlayer) {
-        t.SetPosition(PlayerStart);
+        t.SetPosition(playerStart);
         t.SetLocalScale(playerDefaultScale);
     }
 

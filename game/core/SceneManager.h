@@ -42,6 +42,8 @@ public:
     // Levels of other types set what differs from the ring level: "timed" (false: the level clock neither
     // fills the progress bar nor wins the level, the level itself ends it), "placesPlayer" (false: set-up
     // leaves the player where the level put it) and "failText" (the text a failure pops up).
+    // It may also place the ball elsewhere and at another size: "playerStart" [x, y, z]
+    // and "playerScale" (the ring level's own values by default).
     void Load(const nlohmann::json& props) override;
 
     // --- the level's life ---
@@ -112,6 +114,7 @@ private:
     engine::Ref<engine::VirtualCamera> vcam;
 
     float playerDefaultScale = 7.5f;
+    glm::vec3 playerStart = PlayerStart;
     float playerScaleUpMultiplier = 1.0f;
     // The effect registry, in the order it was filled (the warm-up walks it in that order).
     std::vector<std::pair<std::string, std::shared_ptr<const engine::ObjectDesc>>> vfxs;

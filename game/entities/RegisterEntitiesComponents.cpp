@@ -2,6 +2,8 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/entities/Bot.h"
+#include "game/entities/ChaseLevel.h"
+#include "game/entities/ChaseSteering.h"
 #include "game/entities/Enemy.h"
 #include "game/entities/EnemyNames.h"
 #include "game/entities/Flapper.h"
@@ -17,6 +19,8 @@ void RegisterEntitiesComponents() {
     ComponentRegistry::Register<Weapon>("Weapon");
     ComponentRegistry::Register<Bot>("Bot");
     ComponentRegistry::Register<Enemy>("Enemy");
+    ComponentRegistry::Register<ChaseSteering>("ChaseSteering");
+    ComponentRegistry::Register<ChaseLevel>("ChaseLevel");
     ComponentRegistry::Register<EnemyNames>("EnemyNames");
     ComponentRegistry::Register<Saniye>("Saniye");
     ComponentRegistry::Register<SizeChange>("SizeChange");

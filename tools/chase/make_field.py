@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/Prefabs/Chase/Field.json: the chase level's platforms, bridges and obstacles.
 
-Platforms are 12 x 12 with their tops at y = 0, on a grid 15 units apart, so 3-unit gaps lie between
+Platforms are 12 x 12 with their tops at y = 1 (a knocked enemy gets up only above y = 0), on a grid 15 units apart, so 3-unit gaps lie between
 them; bridges 3 wide cross some gaps. Every platform and bridge is tagged "Platform" (enemies stand on
 them) and counts for the nav mesh; obstacles block it. Run from the repository root.
 """
@@ -46,19 +46,19 @@ def main():
     children = []
     for c in COLUMNS:
         for r in ROWS:
-            children.append(box(f"Platform {c + 1}-{r}", "Platform", c * SPACING, -1.0, r * SPACING, SIZE, 2.0, SIZE,
+            children.append(box(f"Platform {c + 1}-{r}", "Platform", c * SPACING, 0.0, r * SPACING, SIZE, 2.0, SIZE,
                                 "Materials/Chase/Platform", True))
     gap = SPACING - SIZE
     for c in COLUMNS:
         for r in ROWS:
             if r + 1 in ROWS and ((c, r), "z") not in MISSING:
-                children.append(box(f"Bridge {c + 1}-{r}z", "Platform", c * SPACING, -1.0, r * SPACING + SPACING / 2,
+                children.append(box(f"Bridge {c + 1}-{r}z", "Platform", c * SPACING, 0.0, r * SPACING + SPACING / 2,
                                     3.0, 2.0, gap + 0.5, "Materials/Chase/Bridge", True))
             if c + 1 in COLUMNS and ((c, r), "x") not in MISSING:
-                children.append(box(f"Bridge {c + 1}-{r}x", "Platform", c * SPACING + SPACING / 2, -1.0, r * SPACING,
+                children.append(box(f"Bridge {c + 1}-{r}x", "Platform", c * SPACING + SPACING / 2, 0.0, r * SPACING,
                                     gap + 0.5, 2.0, 3.0, "Materials/Chase/Bridge", True))
     for i, (x, z, sx, sz, h) in enumerate(OBSTACLES):
-        children.append(box(f"Obstacle {i}", "", x, h / 2, z, sx, h, sz, "Materials/Chase/Obstacle", False))
+        children.append(box(f"Obstacle {i}", "", x, 1.0 + h / 2, z, sx, h, sz, "Materials/Chase/Obstacle", False))
     field = {"name": "Field", "children": children}
     out = os.path.join("assets", "Prefabs", "Chase", "Field.json")
     with open(out, "w") as f:

@@ -1,0 +1,65 @@
+# Plays the chase level headless with both bots and reads their traces: an enemy walks round an obstacle
+# to the idle player and catches it once; the perfect player knocks enemies away, one gets up, one falls
+# off the field and is gone, and the level is won.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(play mode out_var trace_var)
+  execute_process(COMMAND ${GAME} --headless --scene Scenes/Chase --autoplay ${mode} --levels 1 --seed 1
+                          --trace ${WORK}/${mode}.jsonl --data-dir ${WORK}/${mode}-data
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the ${mode} chase run failed (${code}): ${out}${err}")
+  endif()
+  file(READ ${WORK}/${mode}.jsonl trace)
+  set(${out_var} "${out}" PARENT_SCOPE)
+  set(${trace_var} "${trace}" PARENT_SCOPE)
+endfunction()
+
+function(count text pattern out_var)
+  string(REGEX MATCHALL "${pattern}" hits "${text}")
+  list(LENGTH hits n)
+  set(${out_var} ${n} PARENT_SCOPE)
+endfunction()
+
+play(idle idle_out idle_trace)
+if(NOT idle_out MATCHES "\"result\":\"fail\"")
+  message(FATAL_ERROR "the idle player was not caught: ${idle_out}")
+endif()
+count("${idle_trace}" "\"event\":\"state\",\"to\":\"DeadStage\"" deaths)
+count("${idle_trace}" "\"kind\":\"catch\"" catches)
+if(NOT deaths EQUAL 1 OR NOT catches EQUAL 1)
+  message(FATAL_ERROR "the idle player died ${deaths} times and was caught ${catches} times, not once each")
+endif()
+# The enemy behind the wall reaches the player along a path longer than the straight line.
+string(REGEX MATCHALL "\"kind\":\"reach\"[^\n]*" reaches "${idle_trace}")
+set(round_wall FALSE)
+foreach(r IN LISTS reaches)
+  string(REGEX MATCH "\"travelled\":([0-9.]+),\"straight\":([0-9.]+)" m "${r}")
+  # At least a unit longer: a real way round, not the wobble of a straight walk.
+  string(REGEX REPLACE "\\..*" "" walked "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\\..*" "" straight "${CMAKE_MATCH_2}")
+  math(EXPR straight "${straight} + 1")
+  if(walked GREATER straight)
+    set(round_wall TRUE)
+  endif()
+endforeach()
+if(NOT round_wall)
+  message(FATAL_ERROR "no enemy reached the player the long way round: ${reaches}")
+endif()
+
+play(perfect perfect_out perfect_trace)
+if(NOT perfect_out MATCHES "\"result\":\"win\"")
+  message(FATAL_ERROR "the perfect player did not win the chase level: ${perfect_out}")
+endif()
+foreach(kind hit get_up death)
+  count("${perfect_trace}" "\"kind\":\"${kind}\"" n)
+  if(n EQUAL 0)
+    message(FATAL_ERROR "the perfect run's trace has no enemy ${kind}")
+  endif()
+endforeach()
+# A death is reported only below y = -30.
+string(REGEX MATCH "\"kind\":\"death\"[^\n]*\"pos\":\\[[-0-9.]+,(-?[0-9.]+)" m "${perfect_trace}")
+if(NOT CMAKE_MATCH_1 LESS -30)
+  message(FATAL_ERROR "an enemy died at y = ${CMAKE_MATCH_1}, above -30")
+endif()
