@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Transform.h"
 #include "game/entities/Weapon.h"
 #include "tests/game/entities/EntitiesScene.h"
@@ -92,6 +93,17 @@ TEST_F(WeaponTest, AFlightFollowsTheEasedBulgingPathAndLandsExactlyOnItsPose) {
     Steps(5);
     EXPECT_EQ(weapon.GetState(), WeaponState::LANDED);
     EXPECT_NEAR(glm::distance(wing.GetTransform().Position(), targetPos), 0.0f, 1e-4f);
+}
+
+TEST_F(WeaponTest, AFlightSwitchesOffAnAnimatorOnAChild) {
+    engine::Object& posed = Make("Posed", {0.0f, 0.0f, 0.0f});
+    posed.GetTransform().SetParent(&wing.GetTransform());
+    auto& animator = posed.AddComponent<engine::Animator>();
+    weapon.Init();
+    ASSERT_EQ(weapon.Animator(), &animator);
+    EXPECT_TRUE(animator.Enabled());
+    weapon.FlyTo(carrier, glm::vec3(0.0f), 0.0f, 0.0f, false, false, glm::vec3(1.0f), glm::vec3(0.0f), 0.1f);
+    EXPECT_FALSE(animator.Enabled());
 }
 
 TEST_F(WeaponTest, AFlightOfNoDurationJumpsAtOnceAndLandsOnItsFirstStep) {
