@@ -32,7 +32,6 @@ namespace {
 // Whether every chunk of a PNG file lies inside it. The decoder gathers the pixel chunks by the lengths
 // they give, growing its buffer to each before it reads a byte: one lying length costs gigabytes.
 bool PngChunksFit(const std::string& b) {
-    if (b.size() < 8 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return true;  // not a PNG
     for (size_t at = 8; at < b.size();) {
         if (b.size() - at < 12) return false;
         uint64_t length = 0;
@@ -58,6 +57,10 @@ std::shared_ptr<Texture> Texture::Decode(const std::filesystem::path& file, cons
                                  "the image is " + std::to_string(w) + " x " + std::to_string(h) +
                                      " pixels; images may be at most " + std::to_string(kMaxImageSide) +
                                      " pixels on a side");
+    // Only PNG is read: images are only ever loaded from .png files, and the decoder's other formats are
+    // where it is least careful with what a file claims.
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        throw ResourceParseError(file.string(), 0, 0, "not a readable image: not a PNG file");
     if (!PngChunksFit(bytes))
         throw ResourceParseError(file.string(), 0, 0, "not a readable image: a PNG chunk runs past the end");
     // GL's rows run bottom-up, like the rest of our pixel coordinates
