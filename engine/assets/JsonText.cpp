@@ -279,6 +279,17 @@ JsonText::JsonText(std::string file, std::string bytes) : file_(std::move(file))
     }
 }
 
+std::string Quoted(const std::string& text) {
+    constexpr size_t kLongest = 60;
+    if (text.size() <= kLongest) return "\"" + text + "\"";
+    size_t cut = kLongest - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 only
+    std::string quoted = "\"";
+    quoted.append(text, 0, cut);
+    quoted.append("...\"");
+    return quoted;
+}
+
 std::string JsonText::Place(const json::json_pointer& where) const {
     int line, column;
     LineColumnOf(bytes_, LocateJsonPointer(bytes_, where), &line, &column);
@@ -288,7 +299,12 @@ std::string JsonText::Place(const json::json_pointer& where) const {
 void JsonText::Fail(const json::json_pointer& where, const std::string& what) const {
     int line, column;
     LineColumnOf(bytes_, LocateJsonPointer(bytes_, where), &line, &column);
-    const std::string at = where.empty() ? std::string() : where.to_string() + ": ";
+    std::string at = where.empty() ? std::string() : where.to_string();
+    if (at.size() > 120) {  // the path holds the file's keys, of any length
+        at.resize(117);
+        at.append("...");
+    }
+    if (!at.empty()) at += ": ";
     throw ResourceParseError(file_, line, column, at + what);
 }
 

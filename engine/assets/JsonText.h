@@ -38,6 +38,10 @@ private:
     nlohmann::json root_;
 };
 
+// `text` in double quotes for a message, cut to its first 60 bytes and "..." when longer: a file's own names
+// may be any length.
+std::string Quoted(const std::string& text);
+
 // The byte offset where the value at `where` begins in a valid JSON text (the closest enclosing value
 // when it is absent).
 size_t LocateJsonPointer(const std::string& text, const nlohmann::json::json_pointer& where);

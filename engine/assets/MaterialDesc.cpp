@@ -23,7 +23,7 @@ MaterialDesc ParseMaterialFile(const std::string& file, const std::string& bytes
         if (key != "shader" && key != "colors" && key != "floats" && key != "textures" &&
             key.rfind("//", 0) != 0)
             text.Fail(Pointer() / key,
-                      "unknown key \"" + key + "\" (a material has shader, colors, floats, textures)");
+                      "unknown key " + Quoted(key) + " (a material has shader, colors, floats, textures)");
     }
     m.shader = text.String(root["shader"], Pointer() / "shader");
     if (const json* colors = section("colors")) {

@@ -107,8 +107,8 @@ public:
                 for (size_t i = 0; i < value.size(); ++i)
                     d.children.push_back(Read(value[i], at / i, depth + 1));
             } else {
-                text_.Fail(at, "unknown key \"" + key +
-                                   "\" (an object has name, tag, active, position, euler, "
+                text_.Fail(at, "unknown key " + Quoted(key) +
+                                   " (an object has name, tag, active, position, euler, "
                                    "scale, components, children or prefab)");
             }
         }
@@ -168,7 +168,7 @@ SceneDesc ParseSceneFile(const std::string& file, const std::string& bytes) {
         text.Fail(Pointer(), "a scene needs an \"objects\" array");
     }
     for (const auto& [key, value] : root.items())
-        if (key != "objects" && !IsComment(key)) text.Fail(Pointer() / key, "unknown key \"" + key + "\"");
+        if (key != "objects" && !IsComment(key)) text.Fail(Pointer() / key, "unknown key " + Quoted(key));
     const json& objects = root["objects"];
     const Pointer at = Pointer() / "objects";
     if (!objects.is_array()) text.Fail(at, "expected an array of objects");

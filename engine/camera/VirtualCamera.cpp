@@ -1,7 +1,9 @@
 #include "engine/camera/VirtualCamera.h"
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraDirector.h"
@@ -56,7 +58,14 @@ glm::quat LookRotation(const glm::vec3& direction) {
 }  // namespace
 
 void VirtualCamera::Load(const nlohmann::json& props) {
-    priority_ = props.value("priority", priority_);
+    if (auto it = props.find("priority"); it != props.end()) {
+        // Any number a file gives must land in int before it is converted.
+        const double p = it->is_number() ? it->get<double>() : std::nan("");
+        if (!(p >= std::numeric_limits<int>::min() && p <= std::numeric_limits<int>::max()) ||
+            p != std::floor(p))
+            throw std::invalid_argument("VirtualCamera \"priority\" must be a whole number within int");
+        priority_ = static_cast<int>(p);
+    }
     followName_ = props.value("follow", followName_);
     lookAtName_ = props.value("lookAt", lookAtName_);
     body_.followOffset = ReadVec3(props, "followOffset", body_.followOffset);

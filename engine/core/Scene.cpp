@@ -72,16 +72,16 @@ Object& Scene::Build(const ObjectDesc& desc, Transform* parent, std::vector<Comp
     t.SetLocalEulerAngles(desc.euler);
     t.SetLocalScale(desc.scale);
     for (const ComponentDesc& cd : desc.components) {
-        Component& c = ComponentRegistry::Create(cd.type, o);
         try {
+            Component& c = ComponentRegistry::Create(cd.type, o);
             c.Load(cd.props);
+            created->push_back(&c);
         } catch (...) {
             // The error goes on as it is; the scene keeps where it happened, for the message.
             const std::string where = desc.source.empty() ? std::string() : desc.source + ": ";
             loadFailure_ = where + "component \"" + cd.type + "\" on object \"" + desc.name + "\"";
             throw;
         }
-        created->push_back(&c);
     }
     for (const ObjectDesc& child : desc.children) Build(child, &t, created);
     return o;

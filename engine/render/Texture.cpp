@@ -27,6 +27,24 @@ std::shared_ptr<Texture> Texture::SingleChannel(int width, int height, std::vect
     return t;
 }
 
+namespace {
+
+// Whether every chunk of a PNG file lies inside it. The decoder gathers the pixel chunks by the lengths
+// they give, growing its buffer to each before it reads a byte: one lying length costs gigabytes.
+bool PngChunksFit(const std::string& b) {
+    for (size_t at = 8; at < b.size();) {
+        if (b.size() - at < 12) return false;
+        uint64_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<uint8_t>(b[at + i]);
+        if (length > b.size() - at - 12) return false;
+        if (b.compare(at + 4, 4, "IEND") == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::Decode(const std::filesystem::path& file, const std::string& bytes) {
     int w = 0, h = 0, channels = 0;
     if (bytes.size() > static_cast<size_t>(INT_MAX))
@@ -39,6 +57,12 @@ std::shared_ptr<Texture> Texture::Decode(const std::filesystem::path& file, cons
                                  "the image is " + std::to_string(w) + " x " + std::to_string(h) +
                                      " pixels; images may be at most " + std::to_string(kMaxImageSide) +
                                      " pixels on a side");
+    // Only PNG is read: images are only ever loaded from .png files, and the decoder's other formats are
+    // where it is least careful with what a file claims.
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        throw ResourceParseError(file.string(), 0, 0, "not a readable image: not a PNG file");
+    if (!PngChunksFit(bytes))
+        throw ResourceParseError(file.string(), 0, 0, "not a readable image: a PNG chunk runs past the end");
     // GL's rows run bottom-up, like the rest of our pixel coordinates
     stbi_set_flip_vertically_on_load_thread(1);
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),

@@ -19,7 +19,7 @@ public:
     static std::shared_ptr<Texture> SingleChannel(int width, int height, std::vector<uint8_t> values);
     // The widest and tallest image Decode accepts: 256 MB of pixels, more than any texture of ours needs.
     static constexpr int kMaxImageSide = 8192;
-    // Decodes PNG (or any format the image decoder reads); throws ResourceParseError naming `file`, also
+    // Decodes a PNG file; throws ResourceParseError naming `file`, also
     // for an image beyond kMaxImageSide, before its pixels are decoded.
     static std::shared_ptr<Texture> Decode(const std::filesystem::path& file, const std::string& bytes);
 

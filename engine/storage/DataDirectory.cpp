@@ -1,8 +1,11 @@
 #include "engine/storage/DataDirectory.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
@@ -42,10 +45,24 @@ std::filesystem::path DataDirectory() {
     // XDG folders must be absolute; a relative one is ignored.
     if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
         return std::filesystem::path(xdg) / ApplicationName();
-    const std::string home = Env("HOME");
-    const std::filesystem::path base =
-        home.empty() ? std::filesystem::current_path() : std::filesystem::path(home);
-    return base / ".local/share" / ApplicationName();
+    std::string home = Env("HOME");
+    if (home.empty() || home.front() != '/') {
+        // Never the folder the game happened to be started from: the account's own home instead.
+        const passwd* account = getpwuid(getuid());
+        const std::string fallback = account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+        static bool said = false;
+        if (!said) {
+            said = true;
+            std::fprintf(stderr, "warning: HOME is %s; %s\n",
+                         home.empty() ? "not set" : "not an absolute path",
+                         fallback.empty() ? "progress is kept in memory only"
+                                          : ("progress goes under the account's home " + fallback).c_str());
+        }
+        // An empty path is no folder at all: the store then keeps its values in memory only.
+        if (fallback.empty()) return {};
+        home = fallback;
+    }
+    return std::filesystem::path(home) / ".local/share" / ApplicationName();
 }
 
 bool CreatePrivateDirectories(const std::filesystem::path& dir) {

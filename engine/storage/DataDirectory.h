@@ -12,7 +12,9 @@ const std::string& ApplicationName();
 
 // An explicit folder (the app's --data-dir); an empty path goes back to the default.
 void SetDataDirectory(std::filesystem::path dir);
-// The explicit folder, else env JL_DATA_DIR, else $XDG_DATA_HOME/<name>, else ~/.local/share/<name>.
+// The explicit folder, else env JL_DATA_DIR, else $XDG_DATA_HOME/<name>, else ~/.local/share/<name>. With
+// HOME unset or relative, the account's home from the user database (said once on stderr); empty when
+// there is none either.
 std::filesystem::path DataDirectory();
 
 // Creates the folder and any missing parents, readable by the user only; false with errno set on failure.

@@ -1,4 +1,5 @@
 // The main menu's strip of five level boxes: the group of five levels that holds the saved level.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -8,6 +9,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/ui/GUIManager.h"
+
+#include <cstdint>
 #include "game/ui/UITweens.h"
 
 using uitweens::Fade;
@@ -32,7 +35,8 @@ void GUIManager::InitLevelsSection() {
         engine::Object& box = *Child(strip, "LevelBox" + std::to_string(i));
         engine::Image& image = uitweens::ImageOn(box);
         engine::Text& number = uitweens::TextIn(box);
-        const int boxLevel = s.base + i;
+        // Wide: a saved level at the top of int would overflow in the strip's last boxes.
+        const int64_t boxLevel = static_cast<int64_t>(s.base) + i;
         number.SetText(std::to_string(boxLevel));
         uitweens::FadeImage(image, 1.0f, LevelsAnimDuration);
         uitweens::FadeText(number, 1.0f, LevelsAnimDuration);

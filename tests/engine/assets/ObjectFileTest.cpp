@@ -90,9 +90,13 @@ struct BadFile {
 const std::string kDeepNesting = "{\"components\": [{\"type\": \"X\", \"p\":\n" + std::string(100000, '[') +
                                  std::string(100000, ']') + "}]}";
 
+const std::string kLongKey = "{\"" + std::string(100000, 'k') + "\": 1}";
+
 TEST_F(ObjectFileTest, MalformedFilesNameTheFileLineAndColumn) {
     const BadFile cases[] = {
         {"nested too deep", kDeepNesting.c_str(), 2, 510, "nested more than 512 deep"},
+        {"a key of any length is cut where it is quoted", kLongKey.c_str(), 1, 100006,
+         "unknown key \"kkkkkkkkkk"},
         {"number beyond a double", "{\"name\": \"A\",\n \"scale\": 1e400}", 2, 11, "1e400"},
         {"syntax error", "{\n  \"name\": \"A\",\n  \"tag\" \"B\"\n}", 3, 9, "expected ':'"},
         {"cut short", "{\"name\": \"A\",\n \"children\": [", 2, 15, "unexpected end"},
@@ -120,6 +124,7 @@ TEST_F(ObjectFileTest, MalformedFilesNameTheFileLineAndColumn) {
             EXPECT_EQ(e.Column(), c.column) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).rfind(e.File(), 0), 0u) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 500u);  // what a file holds is quoted, not echoed whole
         }
     }
 }

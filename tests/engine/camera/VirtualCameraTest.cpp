@@ -2,6 +2,9 @@
 // properties.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <stdexcept>
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -155,6 +158,15 @@ TEST(VirtualCameraFileTest, ReadsItsPropertiesAndFindsItsTargetsByName) {
     EXPECT_EQ(c.Noise().frequencyGain, 2.0f);
     EXPECT_EQ(c.FieldOfView(), 0.0f);
     EXPECT_TRUE(ComponentRegistry::Has("CameraBrain"));
+
+    // A priority no int holds is refused, never converted out of range.
+    for (const char* bad : {R"({"priority": 1e23})", R"({"priority": -3e9})", R"({"priority": 1.5})",
+                            R"({"priority": "high"})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(c.Load(nlohmann::json::parse(bad)), std::invalid_argument);
+    }
+    c.Load(nlohmann::json::parse(R"({"priority": -2147483648})"));
+    EXPECT_EQ(c.Priority(), INT_MIN);
 }
 
 }  // namespace

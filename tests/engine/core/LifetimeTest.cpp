@@ -207,8 +207,13 @@ TEST(LifetimeTest, InstancesOfATemplateLandAtTheGivenPoseUnderTheirParent) {
 
     // A template naming a component nobody registered fails as a whole, leaving nothing behind.
     ring.children[0].components.push_back({"NoSuchComponent", {}});
+    ring.children[0].source = "Prefabs/Ring.json:4:7";
     const size_t before = scene.ObjectCount();
     EXPECT_THROW(scene.Instantiate(ring, &holder.GetTransform()), engine::UnknownComponentError);
+    // The scene says where the file names it.
+    EXPECT_EQ(scene.LoadFailure(),
+              "Prefabs/Ring.json:4:7: component \"NoSuchComponent\" on object \"Circle\"");
+    ring.children[0].source.clear();
     EXPECT_EQ(scene.ObjectCount(), before);
     EXPECT_EQ(holder.GetTransform().ChildCount(), 1u);
 

@@ -1,5 +1,6 @@
 // The persistent store: values across runs, the fall-backs for damaged files, rights, the data folder.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -365,6 +366,19 @@ TEST(DataDirectoryTest, TheFlagThenTheVariableThenTheUsersDataFolder) {
         EXPECT_EQ(engine::DataDirectory(), std::filesystem::path(c.expected));
     }
     engine::SetDataDirectory("");
+}
+
+TEST(DataDirectoryTest, WithoutAHomeTheAccountsHomeNotTheStartingFolder) {
+    engine::SetApplicationName("game");
+    ScopedEnv env("JL_DATA_DIR", nullptr);
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(home == nullptr ? "unset" : home);
+        ScopedEnv h("HOME", home);
+        EXPECT_EQ(engine::DataDirectory(), std::filesystem::path(account->pw_dir) / ".local/share/game");
+    }
 }
 
 TEST(DataDirectoryTest, TheDefaultStoreReopensFromDiskAsANewRun) {

@@ -1,5 +1,6 @@
 // The main menu's strip of five level boxes for the saved level's group.
 #include <array>
+#include <cstdint>
 
 #include "UIFixture.h"
 
@@ -29,7 +30,7 @@ TEST_P(LevelsStripTest, MarksTheGroupOfTheSavedLevel) {
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE("box " + std::to_string(i));
         const std::string box = "SafeArea/LevelsSection/LevelBox" + std::to_string(i);
-        EXPECT_EQ(TextAt(box).GetText(), std::to_string(c.firstShown + i - 1));
+        EXPECT_EQ(TextAt(box).GetText(), std::to_string(int64_t{c.firstShown} + i - 1));
         EXPECT_FLOAT_EQ(Alpha(box), 1.0f);
         engine::Transform& t = Node(box).GetTransform();
         const auto sprite = Node(box).GetComponent<engine::Image>()->GetSprite();
@@ -57,16 +58,19 @@ TEST_P(LevelsStripTest, MarksTheGroupOfTheSavedLevel) {
     EXPECT_FLOAT_EQ(ScaleOf("SafeArea/LevelsSection/LevelProgress"), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelsStripTest,
-                         ::testing::Values(StripCase{1, 1, 1, {false, true, false, true}, false, 0},
-                                           StripCase{2, 1, 2, {false, true, false, true}, false, 20},
-                                           StripCase{3, 1, 3, {false, false, false, true}, false, 40},
-                                           StripCase{4, 1, 4, {false, false, false, true}, false, 60},
-                                           StripCase{5, 1, 5, {false, false, false, false}, true, 80},
-                                           StripCase{6, 6, 1, {false, true, false, true}, false, 0},
-                                           StripCase{10, 6, 5, {false, false, false, false}, true, 80},
-                                           StripCase{12, 11, 2, {false, true, false, true}, false, 20}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelsStripTest,
+    ::testing::Values(StripCase{1, 1, 1, {false, true, false, true}, false, 0},
+                      StripCase{2, 1, 2, {false, true, false, true}, false, 20},
+                      StripCase{3, 1, 3, {false, false, false, true}, false, 40},
+                      StripCase{4, 1, 4, {false, false, false, true}, false, 60},
+                      StripCase{5, 1, 5, {false, false, false, false}, true, 80},
+                      StripCase{6, 6, 1, {false, true, false, true}, false, 0},
+                      StripCase{10, 6, 5, {false, false, false, false}, true, 80},
+                      StripCase{12, 11, 2, {false, true, false, true}, false, 20},
+                      // The strip's last box is past the largest int.
+                      StripCase{2147483646, 2147483646, 1, {false, true, false, true}, false, 0}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST(LevelStripFor, PutsTheSavedLevelInItsGroupOfFive) {
     struct Case {
