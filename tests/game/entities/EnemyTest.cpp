@@ -174,6 +174,12 @@ TEST_F(EnemyTest, FallingBelowTheWorldDestroysItOnce) {
     Steps(100);
     EXPECT_EQ(scene->Get(h), nullptr);
     EXPECT_EQ(Count(EnemyEvent::Kind::Death), 1);
+    // Gone in the step it passed y = -30, not later.
+    for (const EnemyEvent& ev : enemyEvents)
+        if (ev.kind == EnemyEvent::Kind::Death) {
+            EXPECT_LT(ev.position.y, -30.0f);
+            EXPECT_GT(ev.position.y, -33.0f);
+        }
 }
 
 TEST_F(EnemyTest, HidingAndRevealingMoveItByTenAndTenAndAHalf) {
