@@ -124,6 +124,17 @@ TEST(AnimatorTest, ATriggerIsConsumedByTheTransitionItFires) {
     EXPECT_EQ(rig.animator->CurrentState(), 0);
 }
 
+TEST(AnimatorTest, ATransitionFromAnyStateDoesNotRestartTheStateItLeadsTo) {
+    Rig rig(animtest::Controller(R"({"clips": "C", "parameters": [{"name": "Walking", "type": "bool"}],
+      "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}],
+      "transitions": [{"from": "*", "to": "Walk", "conditions": [{"parameter": "Walking", "mode": "true"}]}]})"));
+    rig.animator->SetBool("Walking", true);
+    rig.Frames(1, 0.1f);
+    ASSERT_EQ(rig.animator->CurrentState(), 1);
+    rig.Frames(5, 0.1f);  // the condition still holds: the walk plays on
+    EXPECT_NEAR(rig.animator->StateTime(), 0.5, 1e-5);
+}
+
 TEST(AnimatorTest, ConditionsCompareAsTheyName) {
     struct Case {
         const char* condition;
@@ -167,6 +178,8 @@ TEST(AnimatorTest, EventsFireOncePerPassAcrossLoopsAndLongFrames) {
     EXPECT_EQ(hits.hits, 4);
     EXPECT_EQ(hits.at, (std::vector<uint64_t>{2, 6, 10, 14}));
     EXPECT_EQ(child.hits, 0);
+    HitCounter& disabled = rig.root.AddComponent<HitCounter>();
+    disabled.SetEnabled(false);  // a switched-off receiver hears nothing
 
     rig.animator->Advance(1.0f);  // one long update over four more passes
     EXPECT_EQ(hits.hits, 8);
@@ -175,6 +188,7 @@ TEST(AnimatorTest, EventsFireOncePerPassAcrossLoopsAndLongFrames) {
     EXPECT_EQ(hits.hits, 9);
     rig.animator->Advance(0.0f);  // standing still passes nothing
     EXPECT_EQ(hits.hits, 9);
+    EXPECT_EQ(disabled.hits, 0);
 }
 
 TEST(AnimatorTest, ADisabledAnimatorHoldsItsPoseAndItsTime) {

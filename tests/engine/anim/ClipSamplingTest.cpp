@@ -65,9 +65,11 @@ glm::vec4 AsVec(const glm::quat& q) {
 TEST(ClipSamplingTest, RotationsTurnTheShorterWayRound) {
     const glm::quat at170 = glm::angleAxis(glm::radians(170.0f), glm::vec3(0, 1, 0));
     const glm::quat atMinus170 = glm::angleAxis(glm::radians(-170.0f), glm::vec3(0, 1, 0));
-    // The keys are 20 degrees apart across ±180, and the second is stored as the far cover of its rotation.
+    // The keys are 20 degrees apart across ±180, and as stored their quaternions lie on opposite sides
+    // (their dot product is negative): taken as they are, the blend would turn 340 degrees the other way.
+    ASSERT_LT(glm::dot(at170, atMinus170), 0.0f);
     const AnimationChannel c = Channel(ChannelPath::Rotation, Interpolation::Linear, {0.0f, 1.0f},
-                                       {AsVec(at170), AsVec(-atMinus170)});
+                                       {AsVec(at170), AsVec(atMinus170)});
     const glm::vec4 v = engine::SampleChannel(c, 0.5f);
     const glm::quat q(v.w, v.x, v.y, v.z);
     const glm::quat expected = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
