@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -14,6 +15,7 @@
 #include "game/entities/Bot.h"
 #include "game/entities/RaceManager.h"
 #include "game/entities/Weapon.h"
+#include "game/fx/CharAnimator.h"
 
 void RacerMover::Load(const nlohmann::json& props) {
     if (auto it = props.find("player"); it != props.end()) {
@@ -31,6 +33,10 @@ void RacerMover::Start() {
     body = GetComponent<engine::Rigidbody>();
     if (!body) throw std::runtime_error("the racer \"" + GetObject().Name() + "\" has no rigid body");
     bot = GetComponent<Bot>();
+    if (auto* c = GetObject().GetComponentInChildren<CharAnimator>(true)) {
+        c->SetUp(GetObject().GetComponentInChildren<engine::Animator>(true));
+        character = c;
+    }
     race = GetScene().FindObjectOfType<RaceManager>();
     if (engine::Object* s = GetScene().FindWithTag("SceneManager"))
         sceneManager = s->GetComponent<SceneManager>();
@@ -72,6 +78,7 @@ void RacerMover::FixedUpdate() {
     if (rb == nullptr) return;
     glm::vec3 v = rb->Velocity();
     const float dt = GetScene().GetTime().fixedDeltaTime;
+    ShowPose(v.y);
     if (!running || finished) {
         stuckTime = 0.0f;
         rb->SetVelocity({0.0f, v.y, 0.0f});
@@ -106,6 +113,19 @@ bool RacerMover::OverRoad() const {
             return true;
     }
     return false;
+}
+
+void RacerMover::ShowPose(float verticalSpeed) {
+    CharAnimator* c = character.Get();
+    if (c == nullptr) return;
+    const Animation want = finished                ? Animation::Win
+                           : !running              ? Animation::Idle
+                           : verticalSpeed < -4.0f ? Animation::Fall
+                                                   : Animation::Move;
+    if (static_cast<int>(want) == pose) return;
+    if (pose >= 0) c->SetAnimation(static_cast<Animation>(pose), -1, false);
+    c->SetAnimation(want, -1, true);
+    pose = static_cast<int>(want);
 }
 
 void RacerMover::ShowHeading() {

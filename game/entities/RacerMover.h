@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 
 class Bot;
+class CharAnimator;
 class RaceManager;
 class SceneManager;
 namespace engine {
@@ -65,6 +66,8 @@ private:
     // the first one.
     float ReadDrag();
     void ShowHeading();
+    // Plays the character's animation for what the racer does: standing, running, falling or cheering.
+    void ShowPose(float verticalSpeed);
     // Whether a road lies right under the racer: a glider drops on to it rather than floating over it.
     bool OverRoad() const;
 
@@ -79,6 +82,8 @@ private:
     glm::vec2 touchPosition{-1.0f, -1.0f};
     engine::Ref<engine::Rigidbody> body;
     engine::Ref<Bot> bot;
+    engine::Ref<CharAnimator> character;
+    int pose = -1;
     engine::Ref<RaceManager> race;
     engine::Ref<SceneManager> sceneManager;
     engine::ObjectRef lastRoad;

@@ -82,12 +82,19 @@ def racer(name, position, color, player):
             {
                 "name": "Model",
                 "children": [
-                    part("Body", "Sphere", [0, 1.25, 0], [1.7, 2.3, 1.5], body),
-                    part("Head", "Sphere", [0, 2.85, 0.05], [1.25, 1.2, 1.25], body),
-                    part("EyeLeft", "Sphere", [0.28, 3.0, 0.58], [0.26, 0.3, 0.12], "Materials/Race/Eye"),
-                    part("EyeRight", "Sphere", [-0.28, 3.0, 0.58], [0.26, 0.3, 0.12], "Materials/Race/Eye"),
-                    part("FootLeft", "Sphere", [0.45, 0.2, 0.15], [0.6, 0.4, 0.85], body),
-                    part("FootRight", "Sphere", [-0.45, 0.2, 0.15], [0.6, 0.4, 0.85], body),
+                    {
+                        # The game's generated character, scaled to the racer's capsule; a jelly sash in
+                        # the racer's colour tells the racers apart.
+                        "name": "Character",
+                        "scale": [1.75, 1.75, 1.75],
+                        "components": [
+                            {"type": "ModelInstance", "model": "Characters/Character"},
+                            {"type": "Animator", "controller": "Characters/CharacterAnimator"},
+                            {"type": "CharAnimator"},
+                            {"type": "AnimationEventController"},
+                        ],
+                    },
+                    part("Sash", "Sphere", [0, 1.75, 0], [1.05, 0.32, 0.8], body),
                 ],
             },
         ],
