@@ -1,6 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenRecord.h"
 
 namespace engine {
 
@@ -158,15 +159,15 @@ Tween& Tween::SetRelative(bool relative) {
 // ---------------------------------------------------------------- Sequence
 
 Sequence& Sequence::Append(const TweenHandle& tween) {
-    if (manager_ != nullptr) manager_->Place(*this, tween, 0, 0.0f);
+    if (manager_ != nullptr) manager_->Place(*this, tween, TweenManager::Placement::Append, 0.0f);
     return *this;
 }
 Sequence& Sequence::Join(const TweenHandle& tween) {
-    if (manager_ != nullptr) manager_->Place(*this, tween, 1, 0.0f);
+    if (manager_ != nullptr) manager_->Place(*this, tween, TweenManager::Placement::Join, 0.0f);
     return *this;
 }
 Sequence& Sequence::Insert(float atTime, const TweenHandle& tween) {
-    if (manager_ != nullptr) manager_->Place(*this, tween, 2, atTime);
+    if (manager_ != nullptr) manager_->Place(*this, tween, TweenManager::Placement::Insert, atTime);
     return *this;
 }
 Sequence& Sequence::AppendInterval(float seconds) {

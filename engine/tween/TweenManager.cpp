@@ -1,5 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
+#include "engine/tween/TweenRecord.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,54 +54,50 @@ uint32_t TweenManager::Allocate(Kind kind, TweenTarget target, float duration) {
     }
     const uint32_t index = free_.back();
     free_.pop_back();
+    // A free slot holds a fresh record (Release made it one), so only what differs from the defaults is set.
     Record& r = At(index);
-    Extra& x = X(index);
     r.kind = kind;
-    r.ease = kDefaultEase;
-    r.loopType = LoopType::Restart;
-    r.rotateMode = RotateMode::Fast;
     r.live = true;
-    r.paused = false;
-    r.started = false;
-    r.relative = false;
-    r.unscaled = false;
-    r.nested = false;
-    r.delayDone = false;
-    r.done = false;
-    r.hasUpdate = false;
-    r.hasStep = false;
-    r.endless = false;
-    r.completedLoops = 0;
     r.duration = std::max(0.0f, duration);
-    r.invDuration = r.duration >= kMinDuration ? 1.0f / r.duration : 0.0f;
-    r.elapsed = 0.0;
-    r.from = r.end = glm::vec4(0.0f);
     r.target = target;
-    r.aliveAt = 0;  // structure versions start at 1: the first walk looks the target up
-    x.to = glm::vec4(0.0f);
-    x.loops = 1;
-    x.delay = 0.0f;
-    x.delayElapsed = 0.0f;
-    x.parent = kNoParent;
-    x.lastStart = 0.0f;
-    x.seqTime = -1.0;
-    x.nextCallback = 0;
     order_.push_back(index);
     ++activeCount_;
     return index;
 }
 
-void TweenManager::Release(Record& r, uint32_t index) {
-    Extra& x = X(index);
-    r.set.Reset();
-    x.get.Reset();
-    x.onUpdate = {};
-    x.onStep = {};
-    x.onComplete = {};
-    x.id.clear();  // keeps its capacity, so a warm slot takes a new id without allocating
-    x.items.clear();
-    x.callbacks.clear();
+void TweenManager::Release(uint32_t index) {
+    Record& r = At(index);
+    const uint32_t generation = r.generation;
+    r = Record{};
+    r.generation = generation;
+    X(index).Recycle();
     free_.push_back(index);
+}
+
+inline bool TweenManager::TargetAlive(const TweenTarget& t) const {
+    switch (t.GetKind()) {
+        case TweenTarget::Kind::None:
+            return true;
+        case TweenTarget::Kind::Object:
+            return scene_.Get(t.GetHandle()) != nullptr;
+        case TweenTarget::Kind::Component:
+            return scene_.GetComponent(t.GetHandle()) != nullptr;
+    }
+    return false;
+}
+
+[[gnu::always_inline]] inline bool TweenManager::TargetStillAlive(Record& r) const {
+    const auto version = static_cast<uint32_t>(scene_.StructureVersion());
+    if (r.aliveAt == version) return true;
+    if (!TargetAlive(r.target)) return false;
+    r.aliveAt = version;
+    return true;
+}
+
+int TweenManager::PassCount(uint32_t index) const {
+    if (At(index).duration < kMinDuration) return 1;
+    const int loops = X(index).loops;
+    return loops < 0 ? -1 : (loops == 0 ? 1 : loops);
 }
 
 TweenManager::Record* TweenManager::Find(const TweenHandle& h) {
@@ -369,6 +367,24 @@ bool TweenManager::SetPosition(uint32_t index, double elapsed, bool events) {
     return Alive(index, gen);
 }
 
+// Forced inline: it is the body of the frame walk's hot loop, where a call costs a fifth of the time.
+[[gnu::always_inline]] inline bool TweenManager::StepInsidePass(uint32_t index, Record& r, double elapsed) {
+    if (r.kind == Kind::Sequence || r.duration < kMinDuration) return false;
+    const double passStart = static_cast<double>(r.duration) * r.completedLoops;
+    if (elapsed + kTimeEpsilon >= passStart + r.duration) return false;
+    r.elapsed = elapsed;
+    const float p = static_cast<float>(elapsed - passStart) / r.duration;
+    const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1) != 0;
+    const float e = EaseValue(r.ease, backward ? 1.0f - p : p);
+    if (r.kind == Kind::Value) {
+        // Value tweens take the curve as it is, overshoot included.
+        if (r.set) r.set(r.from + (r.end - r.from) * e);
+    } else {
+        ApplyValue(index, e);
+    }
+    return true;
+}
+
 void TweenManager::Advance(uint32_t index, double dt) {
     Record& r = At(index);
     if (!TargetAlive(r.target)) {
@@ -384,18 +400,7 @@ void TweenManager::Advance(uint32_t index, double dt) {
     }
     if (!r.started) Start(index);
     const double elapsed = r.elapsed + dt;
-    const double passEnd = static_cast<double>(r.duration) * (r.completedLoops + 1);
-    if (r.kind != Kind::Sequence && r.duration >= kMinDuration && elapsed + kTimeEpsilon < passEnd) {
-        // Most frames of most tweens: inside a pass, nothing to run but the update.
-        r.elapsed = elapsed;
-        const float p = static_cast<float>(elapsed - (passEnd - r.duration)) / r.duration;
-        const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1) != 0;
-        const float e = EaseValue(r.ease, backward ? 1.0f - p : p);
-        if (r.kind == Kind::Value) {
-            if (r.set) r.set(r.from + (r.end - r.from) * e);
-        } else {
-            ApplyValue(index, e);
-        }
+    if (StepInsidePass(index, r, elapsed)) {
         if (r.hasUpdate) Run(X(index).onUpdate, index, r.generation);
         return;
     }
@@ -497,20 +502,13 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         Record& r = At(index);
         if (!r.live || r.nested || r.paused) continue;
         const double dt = r.unscaled ? unscaledDelta : scaledDelta;
-        // Most frames of most value tweens: inside a pass, nothing to run but the setter. Written out here
-        // so the walk stays one tight loop; everything else goes through Advance.
-        if (r.kind == Kind::Value && r.delayDone && r.started && !r.hasUpdate && r.duration >= kMinDuration) {
+        // Most frames of most value tweens: running, inside a pass, with nothing to run but the setter and
+        // a target the scene has not touched since the last look. Everything else goes through Advance.
+        if (r.kind == Kind::Value && r.delayDone && r.started && !r.hasUpdate && TargetStillAlive(r)) {
             const double elapsed = r.elapsed + dt;
-            const double passStart = static_cast<double>(r.duration) * r.completedLoops;
-            if (elapsed + kTimeEpsilon < passStart + r.duration && TargetStillAlive(r)) {
-                r.elapsed = elapsed;
-                const float p = static_cast<float>(elapsed - passStart) * r.invDuration;
-                const bool backward = r.loopType == LoopType::Yoyo && (r.completedLoops & 1) != 0;
-                const float e = EaseValue(r.ease, backward ? 1.0f - p : p);
-                if (r.set) r.set(r.from + (r.end - r.from) * e);
+            if (StepInsidePass(index, r, elapsed)) continue;
+            if (r.endless && !r.hasStep && r.duration >= kMinDuration && CrossIntoNextPass(index, elapsed))
                 continue;
-            }
-            if (r.endless && !r.hasStep && CrossIntoNextPass(index, elapsed)) continue;
         }
         Advance(index, dt);
     }
@@ -546,7 +544,7 @@ void TweenManager::Compact() {
         if (r.live)
             order_[w++] = index;
         else
-            Release(r, index);
+            Release(index);
     }
     order_.resize(w);
     ended_ = false;
@@ -622,67 +620,51 @@ void TweenManager::SetPaused(const TweenHandle& h, bool paused) {
     if (Record* r = Find(h); r != nullptr && !r->nested) r->paused = paused;
 }
 
-int TweenManager::Apply(std::string_view id, Action action) {
+template <class Match>
+int TweenManager::ApplyWhere(Action action, const Match& match) {
     int count = 0;
     ++busy_;
-    const size_t n = order_.size();
+    const size_t n = order_.size();  // tweens that an action's callbacks make are left alone
     for (size_t i = 0; i < n; ++i) {
         const uint32_t index = order_[i];
         const Record& r = At(index);
-        if (!r.live || r.nested || X(index).id != id) continue;
+        if (!r.live || r.nested || !match(index, r)) continue;
         ActOn(index, action);
         ++count;
     }
     --busy_;
     return count;
+}
+
+template <class Match>
+bool TweenManager::AnyWhere(const Match& match) const {
+    for (const uint32_t index : order_) {
+        const Record& r = At(index);
+        if (r.live && !r.nested && match(index, r)) return true;
+    }
+    return false;
+}
+
+int TweenManager::Apply(std::string_view id, Action action) {
+    return ApplyWhere(action, [&](uint32_t index, const Record&) { return X(index).id == id; });
 }
 
 int TweenManager::Apply(const TweenTarget& target, Action action) {
     if (target.Empty()) return 0;
-    int count = 0;
-    ++busy_;
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t index = order_[i];
-        const Record& r = At(index);
-        if (!r.live || r.nested || !(r.target == target)) continue;
-        ActOn(index, action);
-        ++count;
-    }
-    --busy_;
-    return count;
+    return ApplyWhere(action, [&](uint32_t, const Record& r) { return r.target == target; });
 }
 
 int TweenManager::ApplyAll(Action action) {
-    int count = 0;
-    ++busy_;
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t index = order_[i];
-        const Record& r = At(index);
-        if (!r.live || r.nested) continue;
-        ActOn(index, action);
-        ++count;
-    }
-    --busy_;
-    return count;
+    return ApplyWhere(action, [](uint32_t, const Record&) { return true; });
 }
 
 bool TweenManager::Has(std::string_view id) const {
-    for (const uint32_t index : order_) {
-        const Record& r = At(index);
-        if (r.live && !r.nested && X(index).id == id) return true;
-    }
-    return false;
+    return AnyWhere([&](uint32_t index, const Record&) { return X(index).id == id; });
 }
 
 bool TweenManager::Has(const TweenTarget& target) const {
     if (target.Empty()) return false;
-    for (const uint32_t index : order_) {
-        const Record& r = At(index);
-        if (r.live && !r.nested && r.target == target && TargetAlive(r.target)) return true;
-    }
-    return false;
+    return AnyWhere([&](uint32_t, const Record& r) { return r.target == target && TargetAlive(r.target); });
 }
 
 // ---------------------------------------------------------------- from-tweens and sequences
@@ -703,7 +685,8 @@ void TweenManager::SetFrom(const TweenHandle& h, bool useValue, const glm::vec4&
     ApplyValue(h.Index(), 0.0f);  // the jump happens now, not when the tween first runs
 }
 
-bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, int mode, float atTime) {
+bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, Placement placement,
+                         float atTime) {
     Record* s = Find(sequence);
     Record* c = Find(tween);
     if (s == nullptr || c == nullptr || s == c || s->kind != Kind::Sequence || c->nested) return false;
@@ -713,14 +696,14 @@ bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, 
     const double full = cx.delay + FullDuration(tween.Index());
     Extra& sx = X(sequence.Index());
     float start = 0.0f;
-    switch (mode) {
-        case 0:  // append
+    switch (placement) {
+        case Placement::Append:
             start = s->duration;
             break;
-        case 1:  // join
+        case Placement::Join:
             start = sx.lastStart;
             break;
-        default:  // insert
+        case Placement::Insert:
             start = std::max(0.0f, atTime);
             break;
     }

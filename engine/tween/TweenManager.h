@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,114 +72,39 @@ public:
     size_t PoolSize() const { return blocks_.size() * kBlockSize; }
 
     // --- used by the handles ---
+    // The pool's slot layout is private to the tween module (TweenRecord.h).
     struct Record;
     struct Extra;
+    struct Callback;
+    struct SeqCallback;
+    struct SeqItem;
     Record* Find(const TweenHandle& h);
     const Record* Find(const TweenHandle& h) const;
     Extra* FindExtra(const TweenHandle& h);
     void Act(const TweenHandle& h, Action action);
     void SetPaused(const TweenHandle& h, bool paused);
     void SetFrom(const TweenHandle& h, bool useValue, const glm::vec4& value);
+    // Where a sequence puts a tween: after everything in it, at the start of the last placed tween, or at
+    // a given time.
+    enum class Placement : uint8_t { Append, Join, Insert };
     // Sequence building; false when either handle is stale or the tween cannot be placed.
-    bool Place(const TweenHandle& sequence, const TweenHandle& tween, int mode, float atTime);
+    bool Place(const TweenHandle& sequence, const TweenHandle& tween, Placement placement, float atTime);
     void PlaceCallback(const TweenHandle& sequence, float atTime, TweenTarget owner, TweenCallback fn);
     void ShiftSequence(const TweenHandle& sequence, float seconds);
     void ExtendSequence(const TweenHandle& sequence, float seconds);
 
-    struct Callback {
-        TweenTarget owner;
-        TweenCallback fn;
-    };
-    struct SeqCallback {
-        float time = 0.0f;
-        TweenTarget owner;
-        TweenCallback fn;
-    };
-    struct SeqItem {
-        float start = 0.0f;
-        uint32_t index = 0;
-        uint32_t generation = 0;
-    };
-
-    // One tween (or sequence), in two parts kept in parallel arrays: what the frame walk reads for every
-    // tween (one dense 128-byte record, the setter's captures included), and the rest. Both sit in fixed
-    // blocks that never move, so a record stays put while callbacks create further tweens; a slot is
-    // recycled only after the frame walk, so a callback may end its own tween safely.
-    struct alignas(64) Record {
-        ValueSetter set;
-        double elapsed = 0.0;  // seconds since the delay ended, every pass included
-        glm::vec4 from{0.0f};
-        glm::vec4 end{0.0f};  // the end value in use
-        TweenTarget target;
-        float duration = 0.0f;
-        int completedLoops = 0;
-        Kind kind = Kind::Value;
-        Ease ease = kDefaultEase;
-        LoopType loopType = LoopType::Restart;
-        RotateMode rotateMode = RotateMode::Fast;
-        bool live : 1 = false;  // created and not yet ended
-        bool paused : 1 = false;
-        bool started : 1 = false;  // start values read
-        bool relative : 1 = false;
-        bool unscaled : 1 = false;
-        bool nested : 1 = false;     // driven by a sequence, not by the frame walk
-        bool delayDone : 1 = false;  // top level only
-        bool done : 1 = false;       // completing (top level), or finished in the sequence's pass (nested)
-        bool hasUpdate : 1 = false;  // an update callback is set
-        bool hasStep : 1 = false;    // a pass-end callback is set
-        bool endless : 1 = false;    // loops for ever
-        uint32_t generation = 1;
-        float invDuration = 0.0f;  // 1 / duration, for the walk's fast path
-        // The scene's structure version (its low 32 bits) when the target was last seen alive: while the
-        // scene has not changed since, the target cannot have gone and the walk need not look it up.
-        uint32_t aliveAt = 0;
-    };
-    static_assert(sizeof(Record) <= 128, "the hot record is meant to stay within two cache lines");
-    struct Extra {
-        glm::vec4 to{0.0f};  // the end value as given (before relative)
-        int loops = 1;       // -1: for ever
-        float delay = 0.0f;
-        float delayElapsed = 0.0f;
-        uint32_t parent = kNoParent;  // the sequence driving it
-        ValueGetter get;
-        Callback onUpdate, onStep, onComplete;
-        std::string id;
-        // Sequences only.
-        std::vector<SeqItem> items;
-        std::vector<SeqCallback> callbacks;
-        float lastStart = 0.0f;     // where the last appended or joined tween starts
-        double seqTime = -1.0;      // timeline position last applied in the current pass; -1: none yet
-        uint32_t nextCallback = 0;  // the first callback not yet run in the current pass
-    };
-    static constexpr uint32_t kNoParent = 0xffffffffu;
+private:
     static constexpr size_t kBlockSize = 256;
 
-private:
-    Record& At(uint32_t index) const { return blocks_[index / kBlockSize][index % kBlockSize]; }
-    Extra& X(uint32_t index) const { return extras_[index / kBlockSize][index % kBlockSize]; }
+    Record& At(uint32_t index) const;
+    Extra& X(uint32_t index) const;
     uint32_t Allocate(Kind kind, TweenTarget target, float duration);
-    void Release(Record& r, uint32_t index);
+    void Release(uint32_t index);
     void Start(uint32_t index);
     void ApplyValue(uint32_t index, float eased);
-    // Inline: the frame walk asks it for every tween.
-    bool TargetAlive(const TweenTarget& t) const {
-        switch (t.GetKind()) {
-            case TweenTarget::Kind::None:
-                return true;
-            case TweenTarget::Kind::Object:
-                return scene_.Get(t.GetHandle()) != nullptr;
-            case TweenTarget::Kind::Component:
-                return scene_.GetComponent(t.GetHandle()) != nullptr;
-        }
-        return false;
-    }
-    bool TargetStillAlive(Record& r) const {
-        const auto version = static_cast<uint32_t>(scene_.StructureVersion());
-        if (r.aliveAt == version) return true;
-        if (!TargetAlive(r.target)) return false;
-        r.aliveAt = version;
-        return true;
-    }
+    bool TargetAlive(const TweenTarget& t) const;
+    // TargetAlive, skipping the look-up while the scene's structure has not changed since the last one.
+    bool TargetStillAlive(Record& r) const;
     // Applies pass `pass` at `time` seconds into it; sequences move their children (events when forward).
     void ApplyAt(uint32_t index, int pass, double time, bool events);
     // Moves a record to `elapsed` seconds after its delay; going forward runs the pass ends and the
@@ -203,11 +127,15 @@ private:
     double FullDuration(uint32_t index) const;
     bool Alive(uint32_t index, uint32_t gen) const;
     // Passes to run, -1 for ever; a tween of no length has one pass whatever its loops say.
-    int PassCount(uint32_t index) const {
-        if (At(index).duration < 1e-6f) return 1;
-        const int loops = X(index).loops;
-        return loops < 0 ? -1 : (loops == 0 ? 1 : loops);
-    }
+    int PassCount(uint32_t index) const;
+    // Inside a pass with nothing to run but the setter: sets the value at `elapsed` and returns true;
+    // false when the general path must run instead (a pass end crossed, or no length).
+    bool StepInsidePass(uint32_t index, Record& r, double elapsed);
+    // Runs `action` on every top-level record that `match(index, record)` accepts, in creation order.
+    template <class Match>
+    int ApplyWhere(Action action, const Match& match);
+    template <class Match>
+    bool AnyWhere(const Match& match) const;
     void Compact();
 
     Scene& scene_;

@@ -387,6 +387,48 @@ TEST_F(TweenTest, CallbacksMayMakeAndKillTweensDuringTheWalk) {
     EXPECT_EQ(h.value, 2.0f);
 }
 
+TEST_F(TweenTest, ARecycledSlotKeepsNothingOfItsLastTween) {
+    // A tween and the sequence driving it, each with every setting changed, end together; the two tweens
+    // made next take their slots and must behave as any new tween does.
+    ValueHolder& old = Holder();
+    int oldCalls = 0;
+    Tween child = Linear(old, 5.0f, 0.5f)
+                      .SetEase(Ease::OutBack)
+                      .SetLoops(3, LoopType::Yoyo)
+                      .SetDelay(0.25f)
+                      .SetId("old")
+                      .SetUpdate(true)
+                      .SetRelative()
+                      .OnUpdate([&] { ++oldCalls; })
+                      .OnStepComplete([&] { ++oldCalls; })
+                      .OnComplete([&] { ++oldCalls; });
+    Sequence seq = MakeSequence(scene).Append(child).AppendCallback([&] { ++oldCalls; });
+    seq.SetId("old").Pause();
+    scene.Frame(0.1f);
+    seq.Kill();
+    scene.Frame(0.1f);  // the ended records go back to the pool
+
+    ValueHolder& a = Holder();
+    ValueHolder& b = Holder();
+    const Tween first = TweenFloat(
+        scene, &a, [&a] { return a.value; }, [&a](float v) { a.value = v; }, 1.0f, 1.0f);
+    const Tween second = TweenFloat(
+        scene, &b, [&b] { return b.value; }, [&b](float v) { b.value = v; }, 1.0f, 1.0f);
+    ASSERT_EQ(first.Index(), seq.Index());
+    ASSERT_EQ(second.Index(), child.Index());
+    EXPECT_FALSE(seq.IsActive());
+    EXPECT_FALSE(Tweens::IsTweening(scene, "old"));
+    scene.GetTime().timeScale = 0.5f;  // both run on scaled time: a second of frames is half of either
+    Run(1.0f);
+    for (const ValueHolder* h : {&a, &b}) EXPECT_FLOAT_EQ(h->value, EaseValue(kDefaultEase, 0.5f));
+    Run(1.0f);
+    EXPECT_EQ(a.value, 1.0f);
+    EXPECT_EQ(b.value, 1.0f);
+    EXPECT_FALSE(first.IsActive());  // one pass, no loops
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_EQ(oldCalls, 0);
+}
+
 TEST_F(TweenTest, PoolStopsGrowingOnceWarm) {
     TweenManager& pool = scene.Service<TweenManager>();
     ValueHolder& h = Holder();
