@@ -20,8 +20,9 @@ endfunction()
 # One GoogleTest executable per folder of tests/, discovered by ctest.
 function(jl_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test binary fails a test that misuses the engine (tests/support/MisuseFailsTests.cpp).
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/MisuseFailsTests.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} engine_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   jl_warnings(${name})
   # Every test runs headless: offscreen video, the dummy audio driver, two llvmpipe threads. The variables

@@ -43,6 +43,12 @@ bool Component::CallMethod(std::string_view name) {
     return false;
 }
 
+bool Component::HasMethod(std::string_view name) const {
+    for (const auto& m : methods_)
+        if (m.first == name) return true;
+    return false;
+}
+
 void Component::Invoke(std::string_view name, float delay) {
     GetScene().AddTimer(*this, std::string(name), delay, 0.0f, false);
 }

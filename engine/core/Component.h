@@ -82,6 +82,7 @@ public:
     // Named operations that engine timers call ("UpdateBulge").
     void RegisterMethod(std::string name, std::function<void()> fn);
     bool CallMethod(std::string_view name);
+    bool HasMethod(std::string_view name) const;
     // One-shot and repeating timers on scaled time, calling a registered operation by name.
     void Invoke(std::string_view name, float delay);
     void InvokeRepeating(std::string_view name, float firstDelay, float period);

@@ -14,6 +14,9 @@
 //   8. Timed destructions that are due, then deferred destruction; the frame-end stage (audio).
 #include "engine/core/Scene.h"
 
+#include "engine/core/Check.h"
+#include "engine/core/Report.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,6 +26,8 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
+// Timer firings one frame may run; past it the frame moves on and says so.
+constexpr int kMaxTimerRounds = 100000;
 
 void HashBytes(uint64_t& h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -41,12 +46,13 @@ void HashFloats(uint64_t& h, const float* f, size_t n) {
 }
 }  // namespace
 
-Scene::Scene() = default;
+Scene::Scene() : lifeSerial_(OwnerBorn(this)) {}
 
 Scene::~Scene() {
     Clear();
     for (auto& list : stages_) list.clear();
     while (!services_.empty()) services_.pop_back();  // reverse order of creation
+    OwnerDied(this);  // only now: components and services may use references until they are gone
 }
 
 // ---------------------------------------------------------------- objects
@@ -532,7 +538,7 @@ void Scene::RunTimers() {
     const double now = time_.time + kTimeEpsilon;
     // Fire the earliest due timer first (creation order on ties); a timer may fire more than once in a
     // long frame. Cancelled or orphaned timers are dropped afterwards.
-    for (int guard = 0; guard < 100000; ++guard) {
+    for (int round = 0;; ++round) {
         size_t best = timers_.size();
         for (size_t i = 0; i < timers_.size(); ++i) {
             const TimerRec& r = timers_[i];
@@ -542,10 +548,22 @@ void Scene::RunTimers() {
                 best = i;
         }
         if (best == timers_.size()) break;
+        if (round == kMaxTimerRounds) {
+            // A period far shorter than the frame, or timers that keep adding due timers.
+            ReportMisuse("timers: " + std::to_string(kMaxTimerRounds) +
+                         " firings in one frame; the rest wait for the next frame");
+            break;
+        }
         TimerRec& r = timers_[best];
         Component* c = GetComponent(r.owner);
         const uint64_t seq = r.seq;
         if (c == nullptr || c->destroyed_) {
+            r.owner = {};
+            continue;
+        }
+        if (!c->HasMethod(r.name)) {
+            ReportMisuse("timer \"" + r.name + "\" on object \"" + c->GetObject().Name() +
+                         "\": no operation of that name is registered; the timer is dropped");
             r.owner = {};
             continue;
         }

@@ -93,6 +93,8 @@ public:
     // Counts up whenever a component is added or destroyed or an object changes parent, so a reader may
     // keep what it looked up on an object or its ancestors for as long as the count stays the same.
     uint64_t StructureVersion() const { return structureVersion_; }
+    // Which birth of a scene at this address this is, for the checks on references (0 in release builds).
+    uint32_t LifeSerial() const { return lifeSerial_; }
     void NoteStructureChanged() { ++structureVersion_; }
 
     // --- the frame ---
@@ -206,6 +208,7 @@ private:
     uint64_t structureVersion_ = 1;
     bool clearing_ = false;
     std::string loadFailure_;
+    uint32_t lifeSerial_ = 0;
 };
 
 }  // namespace engine

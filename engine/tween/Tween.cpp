@@ -1,5 +1,7 @@
 #include "engine/tween/Tween.h"
 
+#include "engine/core/Check.h"
+#include "engine/core/Report.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRecord.h"
 
@@ -9,46 +11,58 @@ using Action = TweenManager::Action;
 
 // ---------------------------------------------------------------- TweenHandle
 
+TweenHandle::TweenHandle(TweenManager* manager, uint32_t index, uint32_t generation)
+    : manager_(manager),
+      index_(index),
+      generation_(generation),
+      managerSerial_(manager != nullptr ? manager->LifeSerial() : 0) {}
+
+TweenManager* TweenHandle::Manager() const {
+    JL_CHECK(manager_ == nullptr || OwnerAlive(manager_, managerSerial_),
+             "engine::TweenHandle: used after its scene's tween pool was destroyed");
+    return manager_;
+}
+
 bool TweenHandle::IsActive() const {
-    return manager_ != nullptr && manager_->Find(*this) != nullptr;
+    return Manager() != nullptr && Manager()->Find(*this) != nullptr;
 }
 bool TweenHandle::IsPlaying() const {
-    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    const auto* r = Manager() != nullptr ? Manager()->Find(*this) : nullptr;
     return r != nullptr && !r->paused;
 }
 int TweenHandle::CompletedLoops() const {
-    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    const auto* r = Manager() != nullptr ? Manager()->Find(*this) : nullptr;
     return r != nullptr ? r->completedLoops : 0;
 }
 float TweenHandle::Elapsed() const {
-    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    const auto* r = Manager() != nullptr ? Manager()->Find(*this) : nullptr;
     if (r == nullptr) return 0.0f;
     return static_cast<float>(r->elapsed - static_cast<double>(r->duration) * r->completedLoops);
 }
 float TweenHandle::Duration(bool includeLoops) const {
-    const auto* r = manager_ != nullptr ? manager_->Find(*this) : nullptr;
+    const auto* r = Manager() != nullptr ? Manager()->Find(*this) : nullptr;
     if (r == nullptr) return 0.0f;
     if (!includeLoops) return r->duration;
-    const int loops = manager_->FindExtra(*this)->loops;
+    const int loops = Manager()->FindExtra(*this)->loops;
     return loops < 0 ? -1.0f : r->duration * static_cast<float>(loops == 0 ? 1 : loops);
 }
 void TweenHandle::Kill(bool complete) const {
-    if (manager_ != nullptr) manager_->Act(*this, complete ? Action::KillComplete : Action::Kill);
+    if (TweenManager* pool = Manager()) pool->Act(*this, complete ? Action::KillComplete : Action::Kill);
 }
 void TweenHandle::Complete() const {
-    if (manager_ != nullptr) manager_->Act(*this, Action::Complete);
+    if (TweenManager* pool = Manager()) pool->Act(*this, Action::Complete);
 }
 void TweenHandle::Rewind() const {
-    if (manager_ != nullptr) manager_->Act(*this, Action::Rewind);
+    if (TweenManager* pool = Manager()) pool->Act(*this, Action::Rewind);
 }
 void TweenHandle::Restart() const {
-    if (manager_ != nullptr) manager_->Act(*this, Action::Restart);
+    if (TweenManager* pool = Manager()) pool->Act(*this, Action::Restart);
 }
 void TweenHandle::Pause() const {
-    if (manager_ != nullptr) manager_->SetPaused(*this, true);
+    if (TweenManager* pool = Manager()) pool->SetPaused(*this, true);
 }
 void TweenHandle::Play() const {
-    if (manager_ != nullptr) manager_->SetPaused(*this, false);
+    if (TweenManager* pool = Manager()) pool->SetPaused(*this, false);
 }
 
 // ---------------------------------------------------------------- TweenSettings
@@ -135,20 +149,20 @@ template class TweenSettings<Sequence>;
 // ---------------------------------------------------------------- Tween
 
 Tween& Tween::From() {
-    if (manager_ != nullptr) manager_->SetFrom(*this, false, glm::vec4(0.0f));
+    if (TweenManager* pool = Manager()) pool->SetFrom(*this, false, glm::vec4(0.0f));
     return *this;
 }
 Tween& Tween::From(float from) {
-    if (manager_ != nullptr)
-        manager_->SetFrom(*this, true, glm::vec4(from));  // a float counts for every axis
+    if (TweenManager* pool = Manager())
+        pool->SetFrom(*this, true, glm::vec4(from));  // a float counts for every axis
     return *this;
 }
 Tween& Tween::From(const glm::vec3& from) {
-    if (manager_ != nullptr) manager_->SetFrom(*this, true, glm::vec4(from, 0.0f));
+    if (TweenManager* pool = Manager()) pool->SetFrom(*this, true, glm::vec4(from, 0.0f));
     return *this;
 }
 Tween& Tween::From(const glm::vec4& from) {
-    if (manager_ != nullptr) manager_->SetFrom(*this, true, from);
+    if (TweenManager* pool = Manager()) pool->SetFrom(*this, true, from);
     return *this;
 }
 Tween& Tween::SetRelative(bool relative) {
@@ -158,33 +172,43 @@ Tween& Tween::SetRelative(bool relative) {
 
 // ---------------------------------------------------------------- Sequence
 
+namespace {
+void PlaceIn(const Sequence& sequence, const TweenHandle& tween, TweenManager::Placement placement,
+             float atTime) {
+    if (TweenManager* pool = sequence.Manager())
+        pool->Place(sequence, tween, placement, atTime);  // says itself why it could not
+    else
+        ReportMisuse("sequence: cannot place a tween in an empty sequence handle; it is left out");
+}
+}  // namespace
+
 Sequence& Sequence::Append(const TweenHandle& tween) {
-    if (manager_ != nullptr) manager_->Place(*this, tween, TweenManager::Placement::Append, 0.0f);
+    PlaceIn(*this, tween, TweenManager::Placement::Append, 0.0f);
     return *this;
 }
 Sequence& Sequence::Join(const TweenHandle& tween) {
-    if (manager_ != nullptr) manager_->Place(*this, tween, TweenManager::Placement::Join, 0.0f);
+    PlaceIn(*this, tween, TweenManager::Placement::Join, 0.0f);
     return *this;
 }
 Sequence& Sequence::Insert(float atTime, const TweenHandle& tween) {
-    if (manager_ != nullptr) manager_->Place(*this, tween, TweenManager::Placement::Insert, atTime);
+    PlaceIn(*this, tween, TweenManager::Placement::Insert, atTime);
     return *this;
 }
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (manager_ != nullptr) manager_->ExtendSequence(*this, seconds);
+    if (TweenManager* pool = Manager()) pool->ExtendSequence(*this, seconds);
     return *this;
 }
 Sequence& Sequence::PrependInterval(float seconds) {
-    if (manager_ != nullptr) manager_->ShiftSequence(*this, seconds);
+    if (TweenManager* pool = Manager()) pool->ShiftSequence(*this, seconds);
     return *this;
 }
 Sequence& Sequence::AppendCallback(TweenTarget owner, TweenCallback fn) {
-    if (manager_ != nullptr) manager_->PlaceCallback(*this, -1.0f, owner, std::move(fn));
+    if (TweenManager* pool = Manager()) pool->PlaceCallback(*this, -1.0f, owner, std::move(fn));
     return *this;
 }
 Sequence& Sequence::InsertCallback(float atTime, TweenTarget owner, TweenCallback fn) {
-    if (manager_ != nullptr)
-        manager_->PlaceCallback(*this, atTime < 0.0f ? 0.0f : atTime, owner, std::move(fn));
+    if (TweenManager* pool = Manager())
+        pool->PlaceCallback(*this, atTime < 0.0f ? 0.0f : atTime, owner, std::move(fn));
     return *this;
 }
 

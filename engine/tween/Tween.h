@@ -24,12 +24,14 @@ using TweenCallback = InplaceFunction<void()>;
 
 // A tween or sequence as its creator sees it: a slot of the scene's tween pool and the generation the
 // slot had. Once the tween ends the handle goes stale and every call on it does nothing, so keeping one
-// around is always safe.
+// around after its tween is always safe.
+//
+// Lifetime rule: a handle must not be used once its scene (and with it the pool) is destroyed; debug and
+// sanitizer builds stop with a message when one is, instead of reading the freed pool.
 class TweenHandle {
 public:
     TweenHandle() = default;
-    TweenHandle(TweenManager* manager, uint32_t index, uint32_t generation)
-        : manager_(manager), index_(index), generation_(generation) {}
+    TweenHandle(TweenManager* manager, uint32_t index, uint32_t generation);
 
     // Still running (or waiting, or paused): not killed, not completed, target alive at the last update.
     bool IsActive() const;
@@ -53,15 +55,19 @@ public:
     void Pause() const;
     void Play() const;
 
-    TweenManager* Manager() const { return manager_; }
+    // The pool, or null for an empty handle.
+    TweenManager* Manager() const;
     uint32_t Index() const { return index_; }
     uint32_t Generation() const { return generation_; }
-    bool operator==(const TweenHandle&) const = default;
+    bool operator==(const TweenHandle& o) const {
+        return manager_ == o.manager_ && index_ == o.index_ && generation_ == o.generation_;
+    }
 
-protected:
+private:
     TweenManager* manager_ = nullptr;
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
+    uint32_t managerSerial_ = 0;  // checked builds: which birth of the pool at manager_
 };
 
 // The settings every tween and sequence shares; each returns the handle so calls chain:

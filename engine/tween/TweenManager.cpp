@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Check.h"
 #include "engine/core/Object.h"
+#include "engine/core/Report.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -26,7 +28,7 @@ glm::quat VecToQuat(const glm::vec4& v) {
 
 }  // namespace
 
-TweenManager::TweenManager(Scene& scene) : scene_(scene) {
+TweenManager::TweenManager(Scene& scene) : scene_(scene), lifeSerial_(OwnerBorn(this)) {
     Reserve(kBlockSize);
     scene_.OnStage(Stage::Tweens, [this] {
         const Time& t = scene_.GetTime();
@@ -34,7 +36,9 @@ TweenManager::TweenManager(Scene& scene) : scene_(scene) {
     });
 }
 
-TweenManager::~TweenManager() = default;
+TweenManager::~TweenManager() {
+    OwnerDied(this);
+}
 
 void TweenManager::Reserve(size_t count) {
     while (PoolSize() < count) {
@@ -689,7 +693,15 @@ bool TweenManager::Place(const TweenHandle& sequence, const TweenHandle& tween, 
                          float atTime) {
     Record* s = Find(sequence);
     Record* c = Find(tween);
-    if (s == nullptr || c == nullptr || s == c || s->kind != Kind::Sequence || c->nested) return false;
+    const char* why = s == nullptr || s->kind != Kind::Sequence ? "the sequence has ended"
+                      : c == nullptr                            ? "the tween has ended, or is another scene's"
+                      : s == c                                  ? "a sequence cannot hold itself"
+                      : c->nested                               ? "the tween is in a sequence already"
+                                                                : nullptr;
+    if (why != nullptr) {
+        ReportMisuse(std::string("sequence: cannot place a tween, ") + why + "; it is left out");
+        return false;
+    }
     Extra& cx = X(tween.Index());
     if (cx.loops < 0) cx.loops = 1;  // an endless tween would never let the sequence end
     c->endless = false;

@@ -46,6 +46,8 @@ public:
     ~TweenManager() override;
 
     Scene& GetScene() const { return scene_; }
+    // Which birth of a pool at this address this is, for the checks on handles (0 in release builds).
+    uint32_t LifeSerial() const { return lifeSerial_; }
 
     // Grows the pool so that `count` tweens can exist at once without allocating.
     void Reserve(size_t count);
@@ -146,6 +148,7 @@ private:
     int activeCount_ = 0;
     bool ended_ = false;  // some record ended since the last compaction
     int busy_ = 0;        // inside a walk or a callback: recycling waits
+    uint32_t lifeSerial_ = 0;
 };
 
 }  // namespace engine

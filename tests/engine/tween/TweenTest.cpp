@@ -104,6 +104,27 @@ TEST_F(TweenTest, RestartLoopsJumpBackToTheStart) {
     EXPECT_EQ(atEnds, (std::vector<float>{10.0f, 10.0f, 10.0f}));
 }
 
+TEST_F(TweenTest, InsideAPassRestartGoesForwardAndPingPongBackEverySecondPass) {
+    struct Case {
+        LoopType loop;
+        float at;
+        float value;
+    };
+    const Case cases[] = {
+        {LoopType::Restart, 0.125f, 2.5f}, {LoopType::Restart, 0.625f, 2.5f}, {LoopType::Yoyo, 0.125f, 2.5f},
+        {LoopType::Yoyo, 0.625f, 7.5f},    {LoopType::Yoyo, 1.125f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.loop == LoopType::Yoyo ? "ping-pong" : "restart") << " at " << c.at);
+        ValueHolder& h = Holder();
+        const Tween t = Linear(h, 10.0f, 0.5f).SetLoops(-1, c.loop);
+        Run(c.at, 0.125f);
+        EXPECT_FLOAT_EQ(h.value, c.value);
+        t.Kill();
+    }
+}
+
 TEST_F(TweenTest, ValueReachesItsEndOnTheFrameThatEndsItAndCompletesOnce) {
     ValueHolder& h = Holder();
     int completions = 0, updates = 0;
@@ -242,11 +263,15 @@ TEST_F(TweenTest, TweenDiesSilentlyWithItsTarget) {
     Object& o = scene.CreateObject("splat");
     int completions = 0;
     Tween move = TweenMoveX(o.GetTransform(), -2.0f, 1.0f).OnComplete([&] { ++completions; });
+    const TweenTarget target(o.GetTransform());
     ValueHolder& h = Holder();
     Tween value = Linear(h, 1.0f, 1.0f).OnComplete([&] { ++completions; });
     Run(0.5f);
     scene.Destroy(&o);
     scene.Destroy(&h.GetObject());
+    scene.Frame(1.0f / 60.0f);
+    // Gone with the frame's last step, before the next walk ends its tween: no longer tweening.
+    EXPECT_FALSE(Tweens::IsTweening(scene, target));
     Run(1.0f);
     EXPECT_EQ(completions, 0);
     EXPECT_FALSE(move.IsActive());
