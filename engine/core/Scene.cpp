@@ -377,10 +377,20 @@ void Scene::Clear() {
 
 // ---------------------------------------------------------------- queries
 
-Object* Scene::FindWithTag(std::string_view tag) const {
+// Lookups answer in creation order, never in slot order: which slot an object took depends on which
+// objects were freed before it, so "the first" by slot could be a newer object than another match.
+template <class Match>
+Object* Scene::FirstCreated(const Match& match) const {
+    Object* first = nullptr;
     for (size_t i = 0; i < objects_.Capacity(); ++i)
-        if (Object* o = objects_.At(i); o != nullptr && o->tag_ == tag && o->ActiveInHierarchy()) return o;
-    return nullptr;
+        if (Object* o = objects_.At(i); o != nullptr && (first == nullptr || o->serial_ < first->serial_) &&
+                                        o->ActiveInHierarchy() && match(*o))
+            first = o;
+    return first;
+}
+
+Object* Scene::FindWithTag(std::string_view tag) const {
+    return FirstCreated([tag](const Object& o) { return o.tag_ == tag; });
 }
 
 std::vector<Object*> Scene::FindObjectsWithTag(std::string_view tag) const {
@@ -388,13 +398,13 @@ std::vector<Object*> Scene::FindObjectsWithTag(std::string_view tag) const {
     for (size_t i = 0; i < objects_.Capacity(); ++i)
         if (Object* o = objects_.At(i); o != nullptr && o->tag_ == tag && o->ActiveInHierarchy())
             out.push_back(o);
+    std::sort(out.begin(), out.end(),
+              [](const Object* a, const Object* b) { return a->serial_ < b->serial_; });
     return out;
 }
 
 Object* Scene::Find(std::string_view name) const {
-    for (size_t i = 0; i < objects_.Capacity(); ++i)
-        if (Object* o = objects_.At(i); o != nullptr && o->name_ == name && o->ActiveInHierarchy()) return o;
-    return nullptr;
+    return FirstCreated([name](const Object& o) { return o.name_ == name; });
 }
 
 std::vector<Object*> Scene::Objects() const {

@@ -69,9 +69,10 @@ public:
     Object* Get(Handle h) const { return objects_.Get(h); }
     Component* GetComponent(Handle h) const { return components_.Get(h); }
 
+    // The earliest created active object with exactly this tag; every one of them, in creation order.
     Object* FindWithTag(std::string_view tag) const;
     std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
-    // The first active object with exactly this name.
+    // The earliest created active object with exactly this name.
     Object* Find(std::string_view name) const;
     template <class T>
     T* FindObjectOfType() const {
@@ -131,14 +132,14 @@ public:
     bool HasTimer(const Component& owner, std::string_view name) const;
     void AddRoutine(Component& owner, Routine routine);
 
-    // FNV-1a 64 over every live object's name, active flag and world transform, in slot order.
+    // FNV-1a 64 over every live object's name, active flag and world transform, in creation order.
     uint64_t StateHash() const;
 
     // --- used by Object and Component ---
     void RegisterComponent(Component& c, uint32_t hooks, std::type_index type);
     void OnActivityChanged(Object& root);
     void OnComponentEnabledChanged(Component& c);
-    // Component hook dispatch, exposed so physics can deliver contacts.
+    // True while Load or Instantiate builds objects: their components are awoken together once all exist.
     bool Loading() const { return loadDepth_ > 0; }
     // True while the scene is being unloaded; services may skip end-of-contact work then.
     bool Clearing() const { return clearing_; }
@@ -173,6 +174,8 @@ private:
         bool dirty = false;
     };
 
+    template <class Match>
+    Object* FirstCreated(const Match& match) const;
     void AwakeComponent(Component& c);
     void AwakeCreated(std::vector<Component*>& created);
     void FlushStarts();

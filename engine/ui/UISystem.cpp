@@ -41,10 +41,11 @@ void UISystem::CollectCanvases(std::vector<Canvas*>& out) const {
             nested = p->GetObject().GetComponent<Canvas>() != nullptr;
         if (!nested) out.push_back(c);
     }
-    // sorting order, then scene order; an insertion sort keeps this free of allocations
+    // sorting order, then creation order (slot order would follow which objects were freed before); an
+    // insertion sort keeps this free of allocations
     const auto before = [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->GetObject().GetHandle().index < b->GetObject().GetHandle().index;
+        return a->GetObject().CreationSerial() < b->GetObject().CreationSerial();
     };
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t k = i; k > 0 && before(out[k], out[k - 1]); --k) std::swap(out[k], out[k - 1]);

@@ -178,6 +178,15 @@ TEST(LifetimeTest, FindsObjectsByTagAndNameAndComponentsInChildren) {
     EXPECT_EQ(b.GetComponentInChildren<Counted>(), nullptr);
     EXPECT_EQ(b.GetComponentInChildren<Counted>(true), &inDeeper);
     EXPECT_EQ(scene.FindObjectOfType<Counted>(), nullptr);
+
+    // A newer match in an older object's freed slot does not come first.
+    scene.DestroyImmediate(&a);
+    Object& c = scene.CreateObject("Ring");
+    c.SetTag("Ring");
+    ASSERT_LT(c.GetHandle().index, b.GetHandle().index);
+    EXPECT_EQ(scene.FindWithTag("Ring"), &b);
+    EXPECT_EQ(scene.Find("Ring"), &b);
+    EXPECT_EQ(scene.FindObjectsWithTag("Ring"), (std::vector<Object*>{&b, &c}));
 }
 
 TEST(LifetimeTest, InstancesOfATemplateLandAtTheGivenPoseUnderTheirParent) {

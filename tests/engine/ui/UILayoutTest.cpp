@@ -217,5 +217,21 @@ TEST_F(UILayoutTest, SliderClampsItsValueAndStretchesItsFill) {
     }
 }
 
+TEST(UICanvasOrderTest, EqualSortingOrdersDrawInCreationOrder) {
+    Scene scene;
+    UISystem& ui = scene.Service<UISystem>();
+    const auto canvas = [&scene](const char* name) -> Canvas& {
+        Object& o = scene.CreateObject(name);
+        o.AddComponent<RectTransform>();
+        return o.AddComponent<Canvas>();
+    };
+    Object& early = scene.CreateObject("Early");
+    Canvas& second = canvas("Second");
+    scene.DestroyImmediate(&early);
+    Canvas& third = canvas("Third");  // in the freed slot, before the second one's
+    ASSERT_LT(third.GetObject().GetHandle().index, second.GetObject().GetHandle().index);
+    EXPECT_EQ(ui.Canvases(), (std::vector<Canvas*>{&second, &third}));
+}
+
 }  // namespace
 }  // namespace engine
