@@ -1,4 +1,4 @@
-// Delayed routines as C++20 coroutines: co_await WaitSeconds{1.5f} (scaled) or WaitRealtime{0.2f}.
+// Delayed routines as C++20 coroutines: co_await WaitSeconds(1.5f) (scaled) or WaitRealtime(0.2f).
 #pragma once
 
 #include <coroutine>

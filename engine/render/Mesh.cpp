@@ -292,7 +292,6 @@ std::shared_ptr<Mesh> Mesh::Torus(float major, float minor, int segments, int si
         profile.push_back(
             {major - minor * c, -minor * s, {-c, -s}, static_cast<float>(i) / static_cast<float>(sides)});
     }
-    // reverse to keep the outward winding consistent with Revolve's bottom-to-top convention
     Revolve(*m, profile, segments);
     m->MarkChanged();
     return m;

@@ -1,5 +1,4 @@
-// CPU-simulated particles: emission over time and in bursts, lifetime, speed, gravity; drawn as soft,
-// camera-facing dots.
+// CPU-simulated particles, emitted over time and in bursts, with lifetime, speed and gravity; soft dots.
 #pragma once
 
 #include <glm/glm.hpp>

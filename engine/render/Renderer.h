@@ -43,7 +43,7 @@ public:
     // another scene's last frame.
     void RenderOverlays(Scene& scene, glm::ivec2 size);
 
-    // Overlays drawn after the scene by every renderer (the UI registers one); returns its position.
+    // Adds, or replaces by name, an overlay that every renderer draws after the scene (the UI adds one).
     static void AddOverlay(std::string name, OverlayPass pass);
 
     // A program built from a source pair, compiled for the live context on first use and kept.

@@ -1,5 +1,4 @@
-// What the session reports as it happens (state changes, spawns, rings and tubes entered), for traces
-// and bots.
+// What the session reports as it happens (states, spawns, rings and tubes entered), for traces and bots.
 #pragma once
 
 #include <array>

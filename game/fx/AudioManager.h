@@ -42,8 +42,8 @@ enum class UISound : int {
 };
 
 // Sits on the object tagged "AudioManager". Everything else plays sounds only through it:
-//   scene.FindWithTag("AudioManager")->GetComponent<Managers::AudioManager>()->Play(SoundEffect::Blob, 1,
-//   0.5f);
+//   scene.FindWithTag("AudioManager")->GetComponent<Managers::AudioManager>()
+//       ->Play(SoundEffect::Blob, 1, 0.5f);
 // On creation it loads all 23 clips (a missing one raises the loader's not-found error, uncaught) and adds
 // its six sources to its object.
 class AudioManager : public engine::Component {

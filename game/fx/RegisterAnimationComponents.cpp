@@ -1,5 +1,4 @@
-// Registers the animation manager and the character components with the component registry (the fx
-// folder's other registrations sit beside it).
+// Registers the animation manager and the character components; the fx folder's others sit beside it.
 #include "engine/core/ComponentRegistry.h"
 #include "game/fx/AnimationEventController.h"
 #include "game/fx/AnimationManager.h"

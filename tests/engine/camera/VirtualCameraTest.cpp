@@ -1,5 +1,4 @@
-// The camera rig: where the default offsets put the camera, following, priorities, noise and file
-// properties.
+// The camera rig: default offsets, following, priorities, noise and the properties read from files.
 #include <gtest/gtest.h>
 
 #include <climits>

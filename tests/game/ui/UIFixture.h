@@ -1,5 +1,4 @@
-// The main scene for the UI tests: helpers to reach the UI tree by path, read its texts and fades, and press
-// its buttons.
+// The main scene for UI tests: reach the UI tree by path, read its texts and fades, press its buttons.
 #pragma once
 
 #include <sstream>
