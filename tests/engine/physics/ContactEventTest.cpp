@@ -232,6 +232,9 @@ struct TeardownCase {
     std::function<void(engine::Scene&, engine::Object& self, engine::Object& other)> act;
     std::vector<std::string> expected;
 };
+void PrintTo(const TeardownCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CallbackTeardown : public PhysicsScene, public ::testing::WithParamInterface<TeardownCase> {};
 

@@ -232,6 +232,9 @@ struct ShapeCase {
     glm::vec3 scale;
     float bottom;  // how far below the object's origin the shape reaches
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShapeExtents : public PhysicsScene, public ::testing::WithParamInterface<ShapeCase> {};
 

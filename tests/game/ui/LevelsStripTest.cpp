@@ -14,6 +14,9 @@ struct StripCase {
     bool skullPulses;
     float slider;
 };
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << "saved level " << c.level;
+}
 
 class LevelsStripTest : public UIFixture, public ::testing::WithParamInterface<StripCase> {};
 

@@ -28,6 +28,10 @@ struct AmountCase {
     std::string shownMultiplier, earned, rewardedMultiplier, rewardedAmount, normalAmount, counter;
     int icons;
 };
+// ctest and failure messages show the case, not its bytes.
+void PrintTo(const AmountCase& c, std::ostream* os) {
+    *os << c.coins << " coins at " << c.shownMultiplier;
+}
 
 class PanelAmountsTest : public PanelsTest, public ::testing::WithParamInterface<AmountCase> {};
 
@@ -62,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Amounts, PanelAmountsTest,
                                            AmountCase{0, 1, "1x", "0", "4x", "0", "0", "0", 0},
                                            AmountCase{1500, 1, "1x", "1,500", "4x", "6000", "1500", "1500",
                                                       20}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.coins)) + "CoinsAt" +
+                                    std::to_string(static_cast<int>(info.param.multiplier * 10)) + "Tenths";
+                         });
 
 TEST_F(PanelsTest, SuccessTimelineAndTitle) {
     OpenSuccess(4, 1);
