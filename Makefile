@@ -4,7 +4,7 @@ BUILD_RELEASE := build/release
 BUILD_ASAN := build/asan
 GAME := $(BUILD_RELEASE)/jellylanes
 
-.PHONY: deps build asan play test bench fuzz format clean
+.PHONY: deps build asan play test bench fuzz format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -41,6 +41,10 @@ fuzz: deps
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming the files, when a source is not as `make format` leaves it.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

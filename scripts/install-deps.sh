@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libepoxy-dev libstb-dev libopenal-dev libbullet-dev librecast-dev fonts-dejavu-core
   nlohmann-json3-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  libtinygltf-dev)
+  libtinygltf-dev clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
