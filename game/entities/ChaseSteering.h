@@ -19,7 +19,7 @@ public:
     static constexpr float TapPixels = 14.0f;       // a press that moved less than this and ...
     static constexpr float TapSeconds = 0.35f;      // ... lasted less than this is a tap
     static constexpr float TapReachPixels = 90.0f;  // a tap hits the enemy drawn nearest within this
-    static constexpr float TapEnergy = 0.0f;  // the lightest push: how far it flies comes from nearness
+    static constexpr float TapEnergy = 0.0f;        // the lightest push: how far it flies comes from nearness
     static constexpr float Gravity = 40.0f;
     static constexpr float FallDeathY = -8.0f;  // a ball that fell this far has fallen off the field
 
