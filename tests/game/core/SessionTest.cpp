@@ -183,6 +183,99 @@ TEST_F(Session, ARingOfAnotherColourEndsTheLevelAndTheSameLevelComesBack) {
     EXPECT_EQ(vcam->Follow().Get(), &Ball());
 }
 
+// Everything the level spawned, as handles: read empty once the objects are really gone.
+std::vector<engine::ObjectRef> Spawned(SceneManager& session) {
+    std::vector<engine::ObjectRef> refs;
+    for (engine::Object* e : session.Entities()) refs.emplace_back(e);
+    return refs;
+}
+
+TEST_F(Session, AWinAndADeathDestroyEveryRowAndTubeAndLaterContactsChangeNothing) {
+    Launch();
+    StartLevel();
+    std::vector<engine::ObjectRef> before;
+    RunUntil(
+        [&] {
+            RecordTubes();
+            Autopilot();
+            if (session->state() == SceneState::InGame) before = Spawned(*session);
+            return session->state() != SceneState::InGame;
+        },
+        60.0f);
+    ASSERT_EQ(session->state(), SceneState::WinStage);
+    ASSERT_GE(before.size(), 3u);
+    Frames(1);
+    for (const engine::ObjectRef& r : before) EXPECT_FALSE(r) << "still in the scene after the win";
+    // A trap (or a wrong ring) after the clock ran out changes nothing.
+    session->Die();
+    EXPECT_EQ(session->state(), SceneState::WinStage);
+    EXPECT_EQ(scene->Find("DeadPuf"), nullptr);
+    EXPECT_NE(Ball().GetTransform().LocalScale(), glm::vec3(0.0f));
+
+    // The next level, lost: its rows go at once too, and the clock running out later wins nothing.
+    RunUntil([this] { return ui->guiActiveState == UI::UIState::SucessLevel; }, 5.0f);
+    RunFor(2.0f);
+    ui->LevelSuccessButtons(UI::ButtonType::Normal);
+    StartLevel();
+    RunUntil(
+        [&] {
+            if (session->state() == SceneState::InGame) before = Spawned(*session);
+            return session->state() != SceneState::InGame;
+        },
+        40.0f);
+    ASSERT_EQ(session->state(), SceneState::DeadStage);
+    Frames(1);
+    for (const engine::ObjectRef& r : before) EXPECT_FALSE(r) << "still in the scene after the death";
+    session->RunWinStage();
+    EXPECT_EQ(session->state(), SceneState::DeadStage);
+}
+
+TEST_F(Session, ThePanelButtonsResetTheLevelAndReportTheSavedLevel) {
+    store->SetInt("level", 6);  // real level 2
+    Launch();
+    StartLevel();
+    PlayLevelPerfectly();
+    ASSERT_EQ(session->state(), SceneState::WinStage);
+    RunUntil([this] { return ui->guiActiveState == UI::UIState::SucessLevel; }, 5.0f);
+    RunFor(2.0f);
+    ui->LevelSuccessButtons(UI::ButtonType::Normal);
+    // Reset for the next level, whatever the last one left.
+    EXPECT_EQ(session->GetNumCoins(), 0);
+    EXPECT_EQ(session->GetCurPlayerMaterial(), 0);
+    EXPECT_EQ(session->GetLastForcedColorIndex(), -1);
+    EXPECT_TRUE(session->NextRings().empty());
+    EXPECT_FLOAT_EQ(session->GetRingCd(), 5.0f);
+    EXPECT_FLOAT_EQ(session->GetTime(), 0.0f);
+
+    // Its set-up waits 0.2 s of real time, even with the game clock stopped.
+    scene->GetTime().timeScale = 0.0f;
+    RunFor(0.1f);
+    EXPECT_EQ(levels->currentLevel(), 6);
+    RunFor(0.15f);
+    EXPECT_EQ(levels->currentLevel(), 7);
+    scene->GetTime().timeScale = 1.0f;
+
+    // Then a loss through the other panel.
+    StartLevel();
+    RunUntil([this] { return session->state() != SceneState::InGame; }, 40.0f);
+    RunUntil([this] { return ui->ButtonState(); }, 5.0f);
+    ui->LevelFailButtons(UI::ButtonType::Normal);
+    EXPECT_EQ(session->GetNumCoins(), 0);
+    EXPECT_EQ(session->GetLastForcedColorIndex(), -1);
+    EXPECT_TRUE(session->NextRings().empty());
+
+    // The saved level (6, then 7), not the real one, and success as true with a score of 1.
+    const auto lines = AnalyticsLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("\"level\":\"6\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"completed\":true"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\"level\":\"6\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\"score\":1"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[3].find("\"completed\":false"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("\"level\":\"7\""), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("\"score\":0"), std::string::npos) << lines[3];
+}
+
 TEST_F(Session, SavedLevelsCycleThroughFourLengths) {
     const std::pair<int, float> cases[] = {{1, 33.0f}, {4, 42.0f}, {5, 33.0f}, {6, 36.0f}, {9, 33.0f}};
     for (auto [saved, length] : cases) {

@@ -65,6 +65,36 @@ TEST_F(JellyBall, LeavesOneSplatPerBounceInTheBallsColourAndSize) {
         cloner->GetTransform().Find("Rotate")->GetObject().GetComponent<engine::MeshRenderer>()->Enabled());
 }
 
+TEST_F(JellyBall, TheSquashFollowsTheBounceThroughTheirEasings) {
+    Launch();
+    auto* squash = Ball()
+                       .GetTransform()
+                       .Find("Squash and Stretch")
+                       ->GetObject()
+                       .GetComponent<engine::SquashStretchDeformer>();
+    constexpr float low = 3.24f, high = BallController::JumpHeight;
+    int lowFrames = 0;
+    for (int i = 0; i < 100; ++i) {
+        Frames(1);
+        SCOPED_TRACE("frame " + std::to_string(i));
+        // The height eases out cubically, the squash out quartically, over the same pass: read the pass's
+        // progress back from the height and the squash must match it.
+        const float h = (Ball().GetTransform().Position().y - low) / (high - low);
+        ASSERT_GE(h, -1e-4f);
+        ASSERT_LE(h, 1.0f + 1e-4f);
+        const float phase = 1.0f - std::cbrt(std::max(0.0f, 1.0f - h));
+        const float expected =
+            BallController::SquashMin +
+            (BallController::SquashMax - BallController::SquashMin) * (1.0f - std::pow(1.0f - phase, 4.0f));
+        EXPECT_NEAR(squash->Factor(), expected, 0.01f);
+        if (h < 0.15f) {
+            ++lowFrames;
+            EXPECT_LT(squash->Factor(), BallController::SquashMin + 0.12f) << "flat whenever it is low";
+        }
+    }
+    EXPECT_GE(lowFrames, 3);
+}
+
 TEST_F(JellyBall, NoSplatsWhileTheLevelIsLost) {
     Launch();
     StartLevel();
@@ -152,6 +182,9 @@ TEST_F(JellyBall, TheSameTriggerTwiceInARowCountsOnce) {
             EXPECT_FALSE(r->GetComponent<engine::BoxCollider>()->Enabled());
         }
     }
+    // The ball keeps its size: the growth per ring is 1 and the size never falls below the default.
+    RunFor(0.4f);
+    EXPECT_EQ(Ball().GetTransform().LocalScale(), glm::vec3(7.5f));
 }
 
 TEST_F(JellyBall, OnlyABallInASideLanePassesThroughATubeHalfAndThenOnlyOne) {
