@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/ColliderShapes.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RegisterUIComponents.h"
+#include "engine/ui/Text.h"
 #include "game/fx/AnimationManager.h"
 
 namespace {
@@ -102,6 +107,36 @@ TEST_F(AnimationManagerTest, OpacityChangesOnlyTheAlpha) {
     image.SetColor({0, 1, 0, image.Color().a});  // recoloured by other code meanwhile
     scene.Frame(0.25f);
     EXPECT_EQ(image.Color(), glm::vec4(0, 1, 0, 0.5f));
+}
+
+TEST_F(AnimationManagerTest, RotationVelocityTextOpacityAndPitchFollowTheSmoothstep) {
+    engine::RegisterUIComponents();  // the text's font loader
+    engine::Object& spinner = scene.CreateObject("Spinner");
+    engine::Object& mover = scene.CreateObject("Mover");
+    mover.AddComponent<engine::SphereCollider>();
+    auto& body = mover.AddComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+    engine::Object& label = scene.CreateObject("Label");
+    auto& text = label.AddComponent<engine::Text>();
+    text.SetColor({1, 1, 1, 0});
+    engine::Object& speaker = scene.CreateObject("Speaker");
+    auto& source = speaker.AddComponent<engine::AudioSource>();
+    scene.Frame(0.0f);
+    manager.AnimateRotation(&spinner, {0, 90, 0}, 1.0f);
+    manager.AnimateVelocity(&mover, &body, {10, 0, 0}, 1.0f);
+    manager.AnimateTextOpacity(&label, 1.0f, 1.0f);
+    manager.AnimateSoundPitch(&source, 2.0f, 1.0f);
+    scene.Frame(0.25f);  // a quarter of the way: the smoothstep gives 0.15625
+    constexpr float quarter = 0.15625f;
+    EXPECT_NEAR(spinner.GetTransform().EulerAngles().y, 90.0f * quarter, 1e-3f);
+    EXPECT_NEAR(body.Velocity().x, 10.0f * quarter, 1e-4f);
+    EXPECT_NEAR(text.Color().a, quarter, 1e-5f);
+    EXPECT_NEAR(source.Pitch(), 1.0f + quarter, 1e-5f);
+    Walk(3, 0.25f);
+    EXPECT_NEAR(spinner.GetTransform().EulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_NEAR(body.Velocity().x, 10.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(text.Color().a, 1.0f);
+    EXPECT_FLOAT_EQ(source.Pitch(), 2.0f);
 }
 
 TEST_F(AnimationManagerTest, ScaledAndUnscaledClocksAtTimeScaleZero) {

@@ -65,8 +65,20 @@ TEST_F(CoinCounterTest, IconsBurstAroundAPointAboveTheStartAndLandOnTheCounter) 
         EXPECT_GT(p.y, from.y + 100.0f);
         EXPECT_LE(p.y, from.y + 200.01f);
     }
-    RunFor(1.5f);
+    // Each one ends its flight on the counter's own icon.
+    const glm::vec3 counter = Node("SafeArea/CollectibleSection/CollectibleIcon").GetTransform().Position();
+    std::vector<engine::ObjectRef> refs(icons.begin(), icons.end());
+    std::vector<glm::vec3> last(icons.size());
+    for (int f = 0; f < 90; ++f) {
+        for (size_t i = 0; i < refs.size(); ++i)
+            if (refs[i]) last[i] = refs[i]->GetTransform().Position();
+        Frames(1);
+    }
     EXPECT_EQ(FlyingIcons(), 0);
+    for (const glm::vec3& p : last) {
+        EXPECT_NEAR(p.x, counter.x, 15.0f);
+        EXPECT_NEAR(p.y, counter.y, 15.0f);
+    }
 }
 
 TEST_F(CoinCounterTest, ASecondGainFirstFinishesTheRunningCount) {

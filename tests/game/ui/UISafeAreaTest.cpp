@@ -92,13 +92,14 @@ TEST_F(UISafeAreaTest, AResizeRaisesTheEventOnceAndDoesNotRefitAlone) {
     scene->Frame(1.0f / 60.0f);
     // A desktop never compares the orientation: turning the window to landscape is a resolution change.
     Screen().SetResolution(1560, 720);
-    const glm::vec2 before = fitted.SafeAreaTransform()->AnchorMax();
+    // Anchors only a refit puts back, so the check below sees whether one happened.
+    fitted.SafeAreaTransform()->SetAnchorMax({0.5f, 0.5f});
     scene->Frame(1.0f / 60.0f);
     EXPECT_EQ(raised, 1);
     scene->Frame(1.0f / 60.0f);
     EXPECT_EQ(raised, 1) << "the new size is recorded";
-    // The safe area grew with the screen, so the same frame refitted it; the anchors stay whole-screen.
-    EXPECT_EQ(fitted.SafeAreaTransform()->AnchorMax(), before);
+    // The safe area grew with the screen, so the same frame refitted it to the whole screen.
+    EXPECT_EQ(fitted.SafeAreaTransform()->AnchorMax(), glm::vec2(1.0f, 1.0f));
 }
 
 TEST_F(UISafeAreaTest, TheNextInstanceWatchesWhenTheFirstGoes) {
