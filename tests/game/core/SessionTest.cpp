@@ -147,7 +147,8 @@ TEST_F(Session, SpawnsKeepTheirCooldownsAndStopEightSecondsBeforeTheEnd) {
     EXPECT_LT(spawnTimes.front(), 0.8f);
     for (size_t i = 1; i < spawnTimes.size(); ++i) {
         SCOPED_TRACE(spawnTimes[i]);
-        EXPECT_GT(spawnTimes[i] - spawnTimes[i - 1], SpawnCooldown(spawnTimes[i - 1]) - 0.02f);
+        // Judged when the landing asks, strictly: the clock and the cool-down count the same steps.
+        EXPECT_GT(spawnTimes[i] - spawnTimes[i - 1], SpawnCooldown(spawnTimes[i]) - 1e-4f);
     }
     EXPECT_LT(spawnTimes.back(), 33.0f - 8.0f);
     EXPECT_GT(spawnTimes.back(), 33.0f - 8.0f - 2.5f);
