@@ -30,6 +30,7 @@ public:
     glm::mat4 DrawMatrix(const Object& object) const;
     // The part of a step built up since the last one, 0 to 1.
     float StepFraction() const;
+    size_t TrackedCount() const { return entries_.size(); }
 
 private:
     struct Entry {

@@ -81,6 +81,10 @@ TEST(DrawPosesTest, ABodyIsDrawnWhereItIsOnceItStopsOrLeaves) {
     ASSERT_NE(poses.DrawMatrix(ring)[3].x, ring.GetTransform().Position().x);
     ring.GetComponent<engine::Rigidbody>()->SetEnabled(false);
     EXPECT_FLOAT_EQ(poses.DrawMatrix(ring)[3].x, ring.GetTransform().Position().x);
+    // Bodies that come and go leave nothing behind.
+    EXPECT_EQ(poses.TrackedCount(), 0u);
+    for (int i = 0; i < 5; ++i) scene.DestroyImmediate(&Slider(scene, "passing", {1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(poses.TrackedCount(), 0u);
 }
 
 }  // namespace
