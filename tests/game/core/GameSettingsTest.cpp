@@ -59,14 +59,28 @@ TEST(GameSettingsTest, ValuesFromAnEditedFileAreBroughtIntoRange) {
     {
         engine::KeyValueStore store = engine::KeyValueStore::Open(dir.Path(), GameSettings::kFileName);
         store.SetInt("volume_percent", 5000);
-        store.SetInt("window_width", -3);
-        store.SetInt("window_height", 700);
     }
     GameSettings s = GameSettings::Open(dir.Path());
     EXPECT_FLOAT_EQ(s.MasterVolume(), 1.0f);
-    EXPECT_FALSE(s.Window().has_value()) << "a window without a size is no window";
     s.SetMasterVolume(-2.0f);
     EXPECT_FLOAT_EQ(s.MasterVolume(), 0.0f);
+}
+
+TEST(GameSettingsTest, AWindowWithoutASizeIsNoWindow) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{-3, 700}, Case{500, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        testutil::TempDir dir;
+        {
+            engine::KeyValueStore store = engine::KeyValueStore::Open(dir.Path(), GameSettings::kFileName);
+            store.SetInt("window_x", 10);
+            store.SetInt("window_width", c.width);
+            store.SetInt("window_height", c.height);
+        }
+        EXPECT_FALSE(GameSettings::Open(dir.Path()).Window().has_value());
+    }
 }
 
 TEST(GameSettingsTest, MuteAndShowFpsFromTheCommandLineHoldForOneRunOnly) {
