@@ -15,6 +15,9 @@ struct Vertex {
     glm::vec2 uv{0.0f};
 };
 
+// Points attributes 0 to 2 of the bound vertex array at Vertex's fields in the bound array buffer.
+void BindVertexLayout();
+
 // The GPU side of a mesh; made by the renderer on first draw, freed only in the context that made it.
 struct GpuMesh {
     uint32_t vao = 0, vbo = 0, ebo = 0;
