@@ -80,6 +80,11 @@ run_game(shot code --headless --frames 10 --screenshot ${WORK}/shot.png --at 0.0
 if(NOT code EQUAL 2 OR NOT shot MATCHES "--screenshot" OR EXISTS ${WORK}/shot.png)
   message(FATAL_ERROR "a headless screenshot exited with ${code}: ${shot}")
 endif()
+# Drawn offscreen, the same flags reach the window loop: the shot is written, and the run stops there.
+run_game(drawn code --demo --frames 600 --screenshot ${WORK}/drawn.png --at 0.1 --exit-after-screenshot)
+if(NOT code EQUAL 0 OR NOT EXISTS ${WORK}/drawn.png OR NOT drawn MATCHES "frames=6 ")
+  message(FATAL_ERROR "an offscreen screenshot exited with ${code}: ${drawn}")
+endif()
 run_game(missing code --headless --scene Scenes/NoSuchScene)
 if(code EQUAL 0 OR NOT missing MATCHES "Scenes/NoSuchScene")
   message(FATAL_ERROR "a missing scene exited with ${code}: ${missing}")

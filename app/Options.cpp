@@ -108,18 +108,18 @@ const std::vector<Flag>& Flags() {
         {"--screenshot", "FILE", "write a PNG of the frame shown at the game time given by --at",
          [](Options& o, const std::string& v) {
              if (v.empty()) throw UsageError("--screenshot needs a file");
-             o.screenshot = v;
+             o.window.screenshotFile = v;
          }},
         {"--at", "SECONDS", "the game time of the screenshot (default 0)",
-         [](Options& o, const std::string& v) { o.screenshotAt = ParseSeconds("--at", v); }},
+         [](Options& o, const std::string& v) { o.window.screenshotAt = ParseSeconds("--at", v); }},
         {"--exit-after-screenshot", nullptr, "stop once the screenshot is written",
-         [](Options& o, const std::string&) { o.exitAfterScreenshot = true; }},
+         [](Options& o, const std::string&) { o.window.exitAfterScreenshot = true; }},
         {"--show-fps", nullptr, "show the frame rate in the title bar and on stdout, for this run only",
-         [](Options& o, const std::string&) { o.showFps = true; }},
+         [](Options& o, const std::string&) { o.window.showFps = true; }},
         {"--fullscreen", nullptr, "start full screen (F11 or Alt+Enter toggles it in the game)",
-         [](Options& o, const std::string&) { o.fullscreen = true; }},
+         [](Options& o, const std::string&) { o.window.fullscreen = true; }},
         {"--simulate-notch", nullptr, "shrink the safe area as a phone's notch and home bar would",
-         [](Options& o, const std::string&) { o.simulateNotch = true; }},
+         [](Options& o, const std::string&) { o.window.simulateNotch = true; }},
         {"--dev-keys", nullptr,
          "developer shortcuts: J a praise text, K the coin sound, G the main menu, H the level's screen",
          [](Options& o, const std::string&) { o.devKeys = true; }},
@@ -166,7 +166,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     if (!options.record.empty() && options.record == options.replay)
         throw UsageError("--record and --replay name the same file");
     // A headless run has no GL to draw with; a run without a display takes its screenshot offscreen.
-    if (options.headless && !options.screenshot.empty())
+    if (options.headless && !options.window.screenshotFile.empty())
         throw UsageError(
             "--screenshot needs drawing, which --headless leaves out (without a display the "
             "shot is taken offscreen)");

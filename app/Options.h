@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/platform/WindowRunner.h"
+
 // A command line that cannot be run; main prints its one line and a pointer to --help, and exits with
 // status 2.
 class UsageError : public std::runtime_error {
@@ -29,12 +31,9 @@ struct Options {
     std::string autoplay;            // "", "perfect", "idle" or "random"
     std::optional<uint64_t> levels;  // stop after this many level results
     std::string trace;
-    std::string screenshot;
-    double screenshotAt = 0.0;
-    bool exitAfterScreenshot = false;
-    bool showFps = false;
-    bool fullscreen = false;
-    bool simulateNotch = false;
+    // The flags that shape the window (--screenshot, --at, --exit-after-screenshot, --show-fps,
+    // --fullscreen, --simulate-notch) land here, in the form the window loop takes them.
+    engine::RunOptions window;
     bool devKeys = false;  // the developer keyboard shortcuts
     std::string audioOut;
     bool mute = false;

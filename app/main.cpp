@@ -76,7 +76,8 @@ int RunGame(const Options& options) {
     audio.SetMuted(options.mute);
     // the speakers open even while the sound is off, so that M can turn it on
     if (windowed && !options.demo) audio.OpenOutputDevice();
-    if (options.simulateNotch && options.headless) scene.Service<engine::Screen>().SimulateTypicalNotch();
+    if (options.window.simulateNotch && options.headless)
+        scene.Service<engine::Screen>().SimulateTypicalNotch();
 
     const auto desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
     try {
@@ -104,16 +105,10 @@ int RunGame(const Options& options) {
     if (windowed) {
         GameSettings settings = GameSettings::Open(engine::DataDirectory());
         if (options.mute) settings.MuteForThisRun();
-        if (options.showFps) settings.ShowFpsForThisRun();
+        if (options.window.showFps) settings.ShowFpsForThisRun();
         PauseOverlay pause(scene, settings);
-        engine::RunOptions run;
+        engine::RunOptions run = options.window;
         run.title = "Jelly Lanes";
-        run.screenshotFile = options.screenshot;
-        run.screenshotAt = options.screenshotAt;
-        run.exitAfterScreenshot = options.exitAfterScreenshot;
-        run.showFps = options.showFps;
-        run.simulateNotch = options.simulateNotch;
-        run.fullscreen = options.fullscreen;
         run.offscreen = options.demo;
         run.maxFrames = options.frames ? static_cast<long>(*options.frames) : 0;
         run.afterFrame = [&](long) {
@@ -164,7 +159,8 @@ int RunGame(const Options& options) {
 bool MakeDemo(Options& options) {
     options.autoplay = "perfect";
     if (!options.levels) options.levels = 1;
-    if (options.screenshot.empty() || options.dataDir.empty()) {
+    std::string& screenshot = options.window.screenshotFile;
+    if (screenshot.empty() || options.dataDir.empty()) {
         std::error_code ec;
         const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
         std::string dir = ((ec ? std::filesystem::path("/tmp") : tmp) / "jellylanes-demo-XXXXXX").string();
@@ -173,16 +169,15 @@ bool MakeDemo(Options& options) {
                          dir.c_str(), std::strerror(errno));
             return false;
         }
-        if (options.screenshot.empty()) {
-            options.screenshot = (std::filesystem::path(dir) / "jellylanes-demo.png").string();
-            options.screenshotAt = 20.0;
+        if (screenshot.empty()) {
+            screenshot = (std::filesystem::path(dir) / "jellylanes-demo.png").string();
+            options.window.screenshotAt = 20.0;
         }
         // The demo plays from a fresh progress, never the player's own.
         if (options.dataDir.empty()) options.dataDir = (std::filesystem::path(dir) / "data").string();
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::printf("No display: playing one level offscreen; the screenshot goes to %s\n",
-                options.screenshot.c_str());
+    std::printf("No display: playing one level offscreen; the screenshot goes to %s\n", screenshot.c_str());
     return true;
 }
 

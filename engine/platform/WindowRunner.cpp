@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -20,43 +19,6 @@
 #include "engine/render/Renderer.h"
 
 namespace engine {
-
-RunOptions ParseRunOptions(int argc, const char* const* argv) {
-    RunOptions o;
-    auto value = [&](int& i, const char* flag) -> std::string {
-        if (i + 1 >= argc) throw OptionError(std::string(flag) + " needs a value");
-        return argv[++i];
-    };
-    auto number = [&](int& i, const char* flag) {
-        const std::string v = value(i, flag);
-        char* end = nullptr;
-        const double d = std::strtod(v.c_str(), &end);
-        if (v.empty() || end == nullptr || *end != '\0' || !(d >= 0.0))
-            throw OptionError(std::string(flag) + " needs a number of 0 or more, not \"" + v + "\"");
-        return d;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--screenshot")
-            o.screenshotFile = value(i, "--screenshot");
-        else if (a == "--at")
-            o.screenshotAt = number(i, "--at");
-        else if (a == "--exit-after-screenshot")
-            o.exitAfterScreenshot = true;
-        else if (a == "--show-fps")
-            o.showFps = true;
-        else if (a == "--simulate-notch")
-            o.simulateNotch = true;
-        else if (a == "--fullscreen")
-            o.fullscreen = true;
-        else if (a == "--offscreen")
-            o.offscreen = true;
-        else if (a == "--frames")
-            o.maxFrames = static_cast<long>(number(i, "--frames"));
-    }
-    return o;
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -4,7 +4,7 @@
 //
 // An app uses it like this:
 //
-//     engine::RunOptions options = engine::ParseRunOptions(argc, argv);  // unknown flags are left alone
+//     engine::RunOptions options;  // filled from the app's own command line
 //     engine::RegisterRenderComponents();  // before the scene file is loaded
 //     engine::RegisterUIComponents();
 //     ... load the scene ...
@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,6 @@
 #include "engine/input/Key.h"
 
 namespace engine {
-
-class OptionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Where a window sits on the desktop and how big it is, in screen points; the size is the one it has when
 // not full screen.
@@ -42,20 +36,20 @@ struct WindowIcon {
 
 struct RunOptions {
     std::string title = "Game";
-    // --screenshot FILE --at SECONDS: a PNG of the frame shown when the game time first reaches SECONDS.
+    // When set, a PNG of the frame shown when the game time first reaches screenshotAt seconds.
     std::string screenshotFile;
     double screenshotAt = 0.0;
-    // --exit-after-screenshot: return right after writing it.
+    // Return right after writing the screenshot.
     bool exitAfterScreenshot = false;
-    // --show-fps: frames per second in the title bar and on stdout, once a second.
+    // Frames per second in the title bar and on stdout, once a second.
     bool showFps = false;
-    // --simulate-notch: a phone's notch and home bar shrink the safe area.
+    // A phone's notch and home bar shrink the safe area.
     bool simulateNotch = false;
-    // --fullscreen: start full screen (F11 and Alt+Enter still toggle it).
+    // Start full screen (F11 and Alt+Enter still toggle it).
     bool fullscreen = false;
-    // --offscreen: no window even when a display exists (a screenshot on a desktop, a benchmark).
+    // No window even when a display exists (a screenshot on a desktop, a benchmark).
     bool offscreen = false;
-    // --frames N: return after N frames (0 = run until closed).
+    // Return after this many frames (0 = run until closed).
     long maxFrames = 0;
     // Called after each rendered frame with its index; returning false ends the run.
     std::function<bool(long frame)> afterFrame;
@@ -84,10 +78,6 @@ struct RunOptions {
     // Called at the start of every turn of the loop, before events are read (scripted runs push events here).
     std::function<void(long turn)> beforeEvents;
 };
-
-// Reads the flags above from a command line; throws OptionError for a flag missing its value or a
-// value that is not a number. Other arguments are ignored, so the app may have flags of its own.
-RunOptions ParseRunOptions(int argc, const char* const* argv);
 
 // Runs until the window closes, the frame limit or the screenshot exit; returns the process exit code
 // (0, or 1 when the screenshot could not be written, with the reason on stderr).

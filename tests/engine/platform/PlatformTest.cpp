@@ -113,21 +113,6 @@ TEST(ScreenTest, SafeAreaIsTheWholeImageUnlessANotchIsSimulated) {
     EXPECT_GE(s.SafeArea().height, 0.0f);
 }
 
-TEST(WindowRunnerTest, ParsesItsFlagsAndRejectsBadValues) {
-    const char* argv[] = {
-        "game",      "--headless", "--screenshot", "out.png", "--at", "2.5", "--exit-after-screenshot",
-        "--show-fps"};
-    const RunOptions o = ParseRunOptions(8, argv);
-    EXPECT_EQ(o.screenshotFile, "out.png");
-    EXPECT_DOUBLE_EQ(o.screenshotAt, 2.5);
-    EXPECT_TRUE(o.exitAfterScreenshot);
-    EXPECT_TRUE(o.showFps);
-    const char* bad[] = {"game", "--at", "soon"};
-    EXPECT_THROW(ParseRunOptions(3, bad), OptionError);
-    const char* missing[] = {"game", "--screenshot"};
-    EXPECT_THROW(ParseRunOptions(2, missing), OptionError);
-}
-
 TEST(WindowRunnerTest, WritesTheScreenshotOfTheFrameAtTheAskedTimeAndExits) {
     Scene scene;
     scene.Service<Screen>().SetResolution(90, 160);
