@@ -16,7 +16,6 @@
 #include "engine/assets/ObjectFile.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -26,7 +25,6 @@
 #include "engine/storage/DataDirectory.h"
 #include "game/GameComponents.h"
 #include "game/core/GameSettings.h"
-#include "game/core/ResourceLoader.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PauseOverlay.h"
 
@@ -199,18 +197,11 @@ int main(int argc, char** argv) {
     engine::SetApplicationName("jellylanes");
     if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
 
+    // The game's errors name their file, scene or flag themselves: each is printed as it is.
     try {
         return RunGame(options);
-    } catch (const FileNotFoundError& e) {
-        std::fprintf(stderr, "jellylanes: %s\n", e.what());
-    } catch (const engine::ResourceError& e) {
-        std::fprintf(stderr, "jellylanes: %s\n", e.what());
-    } catch (const engine::UnknownComponentError& e) {
-        std::fprintf(stderr, "jellylanes: %s\n", e.what());
-    } catch (const engine::InputFileError& e) {
-        std::fprintf(stderr, "jellylanes: %s\n", e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "jellylanes: error: %s\n", e.what());
+        std::fprintf(stderr, "jellylanes: %s\n", e.what());
+        return 1;
     }
-    return 1;
 }
