@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Slider.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/SceneLookup.h"
 #include "game/core/SceneManager.h"
 #include "game/entities/Bot.h"
 #include "game/entities/RacerMover.h"
@@ -33,10 +34,7 @@ void RaceManager::Load(const nlohmann::json& props) {
 
 void RaceManager::Start() {
     engine::Scene& scene = GetScene();
-    engine::Object* s = scene.FindWithTag("SceneManager");
-    session = s != nullptr ? s->GetComponent<SceneManager>() : nullptr;
-    if (!session)
-        throw std::runtime_error("the race has no SceneManager on an object tagged \"SceneManager\"");
+    session = &scenelookup::OnTagged<SceneManager>(*this, "RaceManager", "SceneManager", "SceneManager");
     if (engine::Object* u = scene.FindWithTag("GUIManager")) ui = u->GetComponent<GUIManager>();
     if (engine::Object* a = scene.FindWithTag("AudioManager"))
         audio = a->GetComponent<Managers::AudioManager>();

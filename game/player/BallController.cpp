@@ -8,16 +8,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/SceneLookup.h"
 #include "game/core/SceneManager.h"
 #include "game/fx/AudioManager.h"
 #include "game/player/SplatMover.h"
 
 namespace {
-template <class T>
-T* OnTagged(engine::Scene& scene, const char* tag) {
-    engine::Object* o = scene.FindWithTag(tag);
-    return o != nullptr ? o->GetComponent<T>() : nullptr;
-}
 template <class T>
 T* OnChild(engine::Transform& t, const char* name) {
     engine::Transform* child = t.Find(name);
@@ -31,8 +27,10 @@ BallController::BallController() {
 
 void BallController::Start() {
     engine::Scene& scene = GetScene();
-    _audioManager = OnTagged<Managers::AudioManager>(scene, "AudioManager");
-    sceneManager = OnTagged<SceneManager>(scene, "SceneManager");
+    sceneManager =
+        &scenelookup::OnTagged<SceneManager>(*this, "BallController", "SceneManager", "SceneManager");
+    _audioManager = &scenelookup::OnTagged<Managers::AudioManager>(*this, "BallController", "AudioManager",
+                                                                   "AudioManager");
     _bulgeController = OnChild<engine::BulgeDeformer>(GetTransform(), "Bulge");
     _squashController = OnChild<engine::SquashStretchDeformer>(GetTransform(), "Squash and Stretch");
 

@@ -33,7 +33,8 @@ std::string FaultOf(const std::vector<engine::ObjectDesc>& objects) {
 
 TEST(SceneFaultTest, AComponentAloneSaysWhichManagerItLacks) {
     RegisterGameComponents();
-    for (const char* type : {"CharMovement", "CharCollecter", "LevelManager"}) {
+    for (const char* type :
+         {"CharMovement", "CharCollecter", "LevelManager", "BallController", "RaceManager"}) {
         SCOPED_TRACE(type);
         engine::ObjectDesc solo;
         solo.name = "Solo";
