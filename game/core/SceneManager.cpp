@@ -139,7 +139,7 @@ void SceneManager::SetColourAssist(bool on) {
 }
 
 void SceneManager::SetupGame(int level) {
-    targetTime = LevelLength(level);
+    level_.targetTime = LevelLength(level);
 
     engine::Object* ball = GetScene().FindWithTag("Player");
     if (ball == nullptr) throw std::runtime_error("the scene has no object tagged \"Player\"");
@@ -151,11 +151,11 @@ void SceneManager::SetupGame(int level) {
     }
 
     // Colour 3 is never the first colour of a level; only a tube can give it.
-    curPlayerMaterial = engine::SharedRandom().Range(0, 3);
+    level_.curPlayerMaterial = engine::SharedRandom().Range(0, 3);
     // The ball owns its copy: the colour rules change it in place, never the shared materials.
     if (auto* renderer = ball->GetComponent<engine::MeshRenderer>())
-        renderer->SetSharedMaterial(0,
-                                    std::make_shared<engine::Material>(*jellyMaterials[curPlayerMaterial]));
+        renderer->SetSharedMaterial(
+            0, std::make_shared<engine::Material>(*jellyMaterials[level_.curPlayerMaterial]));
 
     // A death let the camera go; every level follows the ball again. The UI starts coin flights there.
     vcam->SetFollow(ball);
@@ -166,25 +166,25 @@ void SceneManager::StartGame() {
     if (uiManager->guiActiveState != UI::UIState::MainMenu) return;
     levelManager->OnLevelStart();
     SetState(SceneState::InGame);
-    if (engine::Slider* bar = uiManager->LevelProgressBar()) bar->SetMaxValue(targetTime);
+    if (engine::Slider* bar = uiManager->LevelProgressBar()) bar->SetMaxValue(level_.targetTime);
     uiManager->SetUIState(UI::UIState::InGame, true, 0.0f, 1.0f);
 }
 
 void SceneManager::FixedUpdate() {
     if (state_ != SceneState::InGame) return;
     const float step = GetScene().GetTime().fixedDeltaTime;
-    time += step;
-    ringCd += step;
+    level_.time += step;
+    level_.ringCd += step;
     if (!timed) return;
-    if (engine::Slider* bar = uiManager->LevelProgressBar()) bar->SetValue(time);
-    if (time > targetTime) RunWinStage();
+    if (engine::Slider* bar = uiManager->LevelProgressBar()) bar->SetValue(level_.time);
+    if (level_.time > level_.targetTime) RunWinStage();
 }
 
 void SceneManager::RunWinStage() {
     if (state_ != SceneState::InGame) return;
     for (engine::ObjectRef& e : entities) GetScene().Destroy(e.Get());
     entities.clear();
-    bonusMultiplier = std::round(bonusMultiplier * 10.0f) / 10.0f;
+    level_.bonusMultiplier = std::round(level_.bonusMultiplier * 10.0f) / 10.0f;
     SetState(SceneState::WinStage);
     engine::Object* ball = player.Get();
     SpawnVfx("Confetti", ball->GetTransform().Position() + glm::vec3(0.0f, 2.0f, 0.0f), 3.5f,
@@ -195,8 +195,8 @@ void SceneManager::RunWinStage() {
         3.0f,
         [self] {
             if (SceneManager* s = self.Get())
-                s->uiManager->SetUIState(UI::UIState::SucessLevel, true, static_cast<float>(s->numCoins),
-                                         s->bonusMultiplier);
+                s->uiManager->SetUIState(UI::UIState::SucessLevel, true,
+                                         static_cast<float>(s->level_.numCoins), s->level_.bonusMultiplier);
         },
         false);
 }
@@ -232,16 +232,16 @@ void SceneManager::Die() {
 }
 
 void SceneManager::GainCoin(const glm::vec3& pos) {
-    numCoins += 1;
+    level_.numCoins += 1;
     // At most one coin effect a second, however many coins are taken.
-    if (!isThereCoinVfx) {
+    if (!level_.isThereCoinVfx) {
         SpawnVfx("GainCoin", pos + glm::vec3(0.0f, 2.0f, 0.0f), 1.0f, nullptr);
-        isThereCoinVfx = true;
+        level_.isThereCoinVfx = true;
         engine::Ref<SceneManager> self(this);
         animManager->RunAfterSomeTime(
             1.0f,
             [self] {
-                if (SceneManager* s = self.Get()) s->isThereCoinVfx = false;
+                if (SceneManager* s = self.Get()) s->level_.isThereCoinVfx = false;
             },
             false);
     }
@@ -268,16 +268,8 @@ int SceneManager::BankedCoins(int numCoins, float bonusMultiplier) {
 
 void SceneManager::EndSession() {
     SetState(SceneState::MainMenu);
-    isThereCoinVfx = false;
-    levelManager->GainCoins(BankedCoins(numCoins, bonusMultiplier));
-    numCoins = 0;
-    curPlayerMaterial = 0;
-    bonusMultiplier = 1.0f;
-    time = 0.0f;
-    targetTime = 0.0f;
-    ringCd = 5.0f;
-    lastForcedColorIndex = -1;
-    nextRings.clear();
+    levelManager->GainCoins(BankedCoins(level_.numCoins, level_.bonusMultiplier));
+    level_ = LevelState{};
     animManager->Reset();
 }
 
@@ -290,7 +282,7 @@ std::vector<engine::Object*> SceneManager::Entities() const {
 
 std::vector<engine::Object*> SceneManager::NextRings() const {
     std::vector<engine::Object*> out;
-    for (const engine::ObjectRef& e : nextRings)
+    for (const engine::ObjectRef& e : level_.nextRings)
         if (engine::Object* o = e.Get()) out.push_back(o);
     return out;
 }

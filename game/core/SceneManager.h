@@ -66,16 +66,16 @@ public:
     void SetListener(SessionListener listener) { listener_ = std::move(listener); }
 
     // Read-only views of the level's state.
-    int GetNumCoins() const { return numCoins; }
-    float GetTime() const { return time; }
-    float GetTargetTime() const { return targetTime; }
-    float GetRingCd() const { return ringCd; }
-    int GetCurPlayerMaterial() const { return curPlayerMaterial; }
+    int GetNumCoins() const { return level_.numCoins; }
+    float GetTime() const { return level_.time; }
+    float GetTargetTime() const { return level_.targetTime; }
+    float GetRingCd() const { return level_.ringCd; }
+    int GetCurPlayerMaterial() const { return level_.curPlayerMaterial; }
     int GetNumRingsForNextTube() const { return numRingsForNextTube; }
     int GetCurRingsForNextTube() const { return curRingsForNextTube; }
-    int GetLastForcedColorIndex() const { return lastForcedColorIndex; }
-    float GetBonusMultiplier() const { return bonusMultiplier; }
-    bool IsThereCoinVfx() const { return isThereCoinVfx; }
+    int GetLastForcedColorIndex() const { return level_.lastForcedColorIndex; }
+    float GetBonusMultiplier() const { return level_.bonusMultiplier; }
+    bool IsThereCoinVfx() const { return level_.isThereCoinVfx; }
     engine::Object* GetPlayer() const { return player.Get(); }
     // Live rings and tubes of the level, and the rings of rows not yet passed, oldest first.
     std::vector<engine::Object*> Entities() const;
@@ -126,22 +126,27 @@ private:
     std::vector<engine::ObjectRef> colouredObjects;  // rings and tube halves given a jelly colour
     engine::ObjectRef player;
     std::vector<engine::ObjectRef> entities;
-    std::vector<engine::ObjectRef> nextRings;
 
     bool timed = true;
     bool placesPlayer = true;
     std::string failText = "Wrong Color!";
 
     SceneState state_ = SceneState::MainMenu;
-    bool isThereCoinVfx = false;
-    int numCoins = 0;
-    float bonusMultiplier = 1.0f;
-    float time = 0.0f;
-    float targetTime = 0.0f;
-    float ringCd = 5.0f;
-    int curPlayerMaterial = 0;
+    // What one level counts, times and expects; each session ends by starting the next from a fresh
+    // record. The spawner's count of rows until the next tube carries over into the next level.
+    struct LevelState {
+        bool isThereCoinVfx = false;
+        int numCoins = 0;
+        float bonusMultiplier = 1.0f;
+        float time = 0.0f;
+        float targetTime = 0.0f;
+        float ringCd = 5.0f;
+        int curPlayerMaterial = 0;  // the colour the ball has, and the rows are built around
+        int lastForcedColorIndex = -1;
+        std::vector<engine::ObjectRef> nextRings;  // rings of rows not yet passed, oldest first
+    };
+    LevelState level_;
     int numRingsForNextTube = 2;
     int curRingsForNextTube = 0;
-    int lastForcedColorIndex = -1;
     SessionListener listener_;
 };

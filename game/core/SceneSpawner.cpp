@@ -19,8 +19,10 @@
 #include "game/ui/GUIManager.h"
 
 void SceneManager::TrySpawnSceneEntities() {
-    const float cooldown = SpawnCooldown(time);
-    if (!(ringCd > cooldown && state_ == SceneState::InGame && time < targetTime - TrackEndMargin)) return;
+    const float cooldown = SpawnCooldown(level_.time);
+    if (!(level_.ringCd > cooldown && state_ == SceneState::InGame &&
+          level_.time < level_.targetTime - TrackEndMargin))
+        return;
     if (curRingsForNextTube >= numRingsForNextTube)
         SendTube();
     else
@@ -28,8 +30,8 @@ void SceneManager::TrySpawnSceneEntities() {
 }
 
 void SceneManager::SendTube() {
-    ringCd = 0.0f;
-    const TubeColors colors = BuildTubeColors(curPlayerMaterial, engine::SharedRandom());
+    level_.ringCd = 0.0f;
+    const TubeColors colors = BuildTubeColors(level_.curPlayerMaterial, engine::SharedRandom());
     numRingsForNextTube = colors.rowsForNextTube;
     curRingsForNextTube = 0;
 
@@ -42,7 +44,7 @@ void SceneManager::SendTube() {
         half->GetObject().SetName(std::to_string(color));
         SetJellyColor(half->GetObject(), *entityJellyMaterials.at(static_cast<size_t>(color)));
     }
-    lastForcedColorIndex = colors.forced;
+    level_.lastForcedColorIndex = colors.forced;
     GetScene().Destroy(&tube, RingLifetime);
     entities.emplace_back(&tube);
 
@@ -50,14 +52,15 @@ void SceneManager::SendTube() {
     e.kind = SessionEvent::Kind::SpawnTube;
     e.colors = {colors.left, colors.right, -1};
     e.forced = colors.forced;
-    e.ball = curPlayerMaterial;
+    e.ball = level_.curPlayerMaterial;
     Report(e);
 }
 
 void SceneManager::SendRow() {
     // Until the first tube the row carries the ball's colour, afterwards one of that tube's halves.
-    const int forced = lastForcedColorIndex == -1 ? curPlayerMaterial : lastForcedColorIndex;
-    ringCd = 0.0f;
+    const int forced =
+        level_.lastForcedColorIndex == -1 ? level_.curPlayerMaterial : level_.lastForcedColorIndex;
+    level_.ringCd = 0.0f;
     curRingsForNextTube += 1;
     const RowColors row = BuildRowColors(forced, engine::SharedRandom());
     const glm::quat rotation = engine::QuatFromEuler(RowEuler);
@@ -71,14 +74,14 @@ void SceneManager::SendRow() {
         ring.SetName(std::to_string(c));
         GetScene().Destroy(&ring, RingLifetime);
         entities.emplace_back(&ring);
-        nextRings.emplace_back(&ring);
+        level_.nextRings.emplace_back(&ring);
     }
 
     SessionEvent e;
     e.kind = SessionEvent::Kind::SpawnRow;
     e.colors = row.colors;
     e.forced = forced;
-    e.ball = curPlayerMaterial;
+    e.ball = level_.curPlayerMaterial;
     Report(e);
 }
 
@@ -87,8 +90,8 @@ void SceneManager::OnEnteredRing(engine::Object& ring) {
     SessionEvent e;
     e.kind = SessionEvent::Kind::Ring;
     e.color = c;
-    e.ball = curPlayerMaterial;
-    if (c != curPlayerMaterial) {
+    e.ball = level_.curPlayerMaterial;
+    if (c != level_.curPlayerMaterial) {
         Report(e);
         Die();
         return;
@@ -97,7 +100,7 @@ void SceneManager::OnEnteredRing(engine::Object& ring) {
     Report(e);
 
     engine::Scene& scene = GetScene();
-    numCoins += 1;
+    level_.numCoins += 1;
     uiManager->PopText(std::nullopt, "#88FF00");
     audioManager->Play(Managers::SoundEffect::RingG, 1.0f, 1.0f);
 
@@ -118,17 +121,18 @@ void SceneManager::OnEnteredRing(engine::Object& ring) {
     engine::TweenScale(ballTransform, s, 0.3f).SetEase(engine::Ease::InOutExpo);
 
     // The rest of the oldest row can no longer be touched.
-    const size_t passed = std::min<size_t>(3, nextRings.size());
+    const size_t passed = std::min<size_t>(3, level_.nextRings.size());
     for (size_t i = 0; i < passed; ++i)
-        if (engine::Object* r = nextRings[i].Get())
+        if (engine::Object* r = level_.nextRings[i].Get())
             for (engine::BoxCollider* box : r->GetComponents<engine::BoxCollider>()) box->SetEnabled(false);
-    nextRings.erase(nextRings.begin(), nextRings.begin() + static_cast<std::ptrdiff_t>(passed));
+    level_.nextRings.erase(level_.nextRings.begin(),
+                           level_.nextRings.begin() + static_cast<std::ptrdiff_t>(passed));
 }
 
 void SceneManager::OnEnteredColorTube(engine::Object& tube) {
     const int c = ParseColorIndex(tube.Name());
     const engine::Material& from = *jellyMaterials.at(static_cast<size_t>(c));
-    curPlayerMaterial = c;
+    level_.curPlayerMaterial = c;
     if (engine::Material* m = PlayerMaterial()) {
         SetJellyColor(*m, from);
         m->SetFloat("_Pattern", colourAssist ? 1.0f : 0.0f);

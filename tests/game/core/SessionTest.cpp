@@ -260,7 +260,13 @@ TEST_F(Session, ThePanelButtonsResetTheLevelAndReportTheSavedLevel) {
     StartLevel();
     RunUntil([this] { return session->state() != SceneState::InGame; }, 40.0f);
     RunUntil([this] { return ui->ButtonState(); }, 5.0f);
+    const int rowsSinceTube = session->GetCurRingsForNextTube(),
+              rowsPerTube = session->GetNumRingsForNextTube();
+    ASSERT_NE(std::pair(rowsSinceTube, rowsPerTube), std::pair(0, 2)) << "the counts a fresh session has";
     ui->LevelFailButtons(UI::ButtonType::Normal);
+    // The spawner's count of rows until the next tube goes on into the next level.
+    EXPECT_EQ(session->GetCurRingsForNextTube(), rowsSinceTube);
+    EXPECT_EQ(session->GetNumRingsForNextTube(), rowsPerTube);
     EXPECT_EQ(session->GetNumCoins(), 0);
     EXPECT_EQ(session->GetLastForcedColorIndex(), -1);
     EXPECT_TRUE(session->NextRings().empty());
