@@ -190,13 +190,11 @@ void SceneManager::RunWinStage() {
     SpawnVfx("Confetti", ball->GetTransform().Position() + glm::vec3(0.0f, 2.0f, 0.0f), 3.5f,
              &ball->GetTransform());
     audioManager->Play(Managers::SoundEffect::Success, 1.0f, 1.0f);
-    engine::Ref<SceneManager> self(this);
     animManager->RunAfterSomeTime(
-        3.0f,
-        [self] {
-            if (SceneManager* s = self.Get())
-                s->uiManager->SetUIState(UI::UIState::SucessLevel, true,
-                                         static_cast<float>(s->level_.numCoins), s->level_.bonusMultiplier);
+        *this, 3.0f,
+        [this] {
+            uiManager->SetUIState(UI::UIState::SucessLevel, true, static_cast<float>(level_.numCoins),
+                                  level_.bonusMultiplier);
         },
         false);
 }
@@ -221,14 +219,8 @@ void SceneManager::Die() {
     vcam->SetFollow(engine::ObjectRef());
     audioManager->Play(Managers::SoundEffect::Death, 1.0f, 1.0f);
     audioManager->Play(Managers::SoundEffect::RingBB, 1.0f, 1.0f);
-    engine::Ref<SceneManager> self(this);
     animManager->RunAfterSomeTime(
-        2.5f,
-        [self] {
-            if (SceneManager* s = self.Get())
-                s->uiManager->SetUIState(UI::UIState::FailLevel, true, 0.0f, 1.0f);
-        },
-        false);
+        *this, 2.5f, [this] { uiManager->SetUIState(UI::UIState::FailLevel, true, 0.0f, 1.0f); }, false);
 }
 
 void SceneManager::GainCoin(const glm::vec3& pos) {
@@ -237,13 +229,8 @@ void SceneManager::GainCoin(const glm::vec3& pos) {
     if (!level_.isThereCoinVfx) {
         SpawnVfx("GainCoin", pos + glm::vec3(0.0f, 2.0f, 0.0f), 1.0f, nullptr);
         level_.isThereCoinVfx = true;
-        engine::Ref<SceneManager> self(this);
         animManager->RunAfterSomeTime(
-            1.0f,
-            [self] {
-                if (SceneManager* s = self.Get()) s->level_.isThereCoinVfx = false;
-            },
-            false);
+            *this, 1.0f, [this] { level_.isThereCoinVfx = false; }, false);
     }
     uiManager->AddCollectibleToUI(1, -200.0f, 1.5f, false, true, glm::vec3(0.0f));
 }

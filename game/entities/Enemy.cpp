@@ -135,20 +135,17 @@ void Enemy::MoveTowardsPlayer() {
         }
         DisableAgent();
         if (AnimationManager* am = animManager.Get()) {
-            engine::Ref<Enemy> self(this);
             am->RunAfterSomeTime(
-                1.0f,
-                [self] {
-                    Enemy* me = self.Get();
-                    if (me == nullptr || !me->target) return;
-                    if (glm::distance(me->TargetPosition(), me->GetTransform().Position()) >= me->hitDistance)
-                        return;
-                    if (SceneManager* sm = me->sceneManager.Get()) {
+                *this, 1.0f,
+                [this] {
+                    if (!target) return;
+                    if (glm::distance(TargetPosition(), GetTransform().Position()) >= hitDistance) return;
+                    if (SceneManager* sm = sceneManager.Get()) {
                         // Only the catch that ends a running level is news; later checks find it over.
                         if (sm->state() == SceneState::InGame) {
                             EnemyEvent e;
                             e.kind = EnemyEvent::Kind::Catch;
-                            me->Report(e);
+                            Report(e);
                         }
                         sm->Die();
                     }

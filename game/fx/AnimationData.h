@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/tween/TweenTarget.h"
 
 namespace engine {
 class AudioSource;
@@ -42,4 +43,5 @@ struct AnimationData {
     float startValue = 0.0f;  // opacity and pitch
     float targetValue = 0.0f;
     std::function<void()> doAfterEnd;
+    engine::TweenTarget owner;  // timers: doAfterEnd is dropped once this is destroyed (empty: never)
 };

@@ -56,7 +56,7 @@ void AnimationManager::Update() {
             // The record stays in the list while its callback runs; the callback is moved out first
             // because appending may move the list.
             Callback done = std::move(animations[i].doAfterEnd);
-            if (done) done();
+            if (done && animations[i].owner.Alive(GetScene())) done();
             animations.erase(animations.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
@@ -227,8 +227,11 @@ void AnimationManager::AnimateCamera(glm::vec3 transporterTargetValues, glm::vec
     Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
-void AnimationManager::RunAfterSomeTime(float duration, Callback doAfterEnd, bool isTimeIrrelevant) {
-    Append(AnimationData{}, duration, std::move(doAfterEnd), isTimeIrrelevant);
+void AnimationManager::RunAfterSomeTime(engine::TweenTarget owner, float duration, Callback doAfterEnd,
+                                        bool isTimeIrrelevant) {
+    AnimationData r;
+    r.owner = owner;
+    Append(std::move(r), duration, std::move(doAfterEnd), isTimeIrrelevant);
 }
 
 // ---------------------------------------------------------------- the camera

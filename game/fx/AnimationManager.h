@@ -53,8 +53,11 @@ public:
     // Moves the rig's follow offset and tracked-object offset together.
     void AnimateCamera(glm::vec3 transporterTargetValues, glm::vec3 composerTargetValues, float duration,
                        Callback doAfterEnd = nullptr, bool isTimeIrrelevant = false);
-    // Runs doAfterEnd once, on the first walk at which `duration` seconds have gone by. Cannot be cancelled.
-    void RunAfterSomeTime(float duration, Callback doAfterEnd, bool isTimeIrrelevant = false);
+    // Runs doAfterEnd once, on the first walk at which `duration` seconds have gone by, unless `owner` (the
+    // object or component whose work it does) has been destroyed by then: the callback is then dropped, so
+    // it may use its owner without checking. Cannot be cancelled.
+    void RunAfterSomeTime(engine::TweenTarget owner, float duration, Callback doAfterEnd,
+                          bool isTimeIrrelevant = false);
 
     // Camera operations act at once; they do nothing until Start has found the rig.
     void SetCameraOffset(glm::vec3 offset);

@@ -139,21 +139,19 @@ void GUIManager::SetUIState(UI::UIState uiState, bool delayBeforeTransition, flo
     CurrentCoinAmount = prefs.coins();
 
     const float delay = delayBeforeTransition ? TransitionDelay : ShortTransitionDelay;
-    const engine::Ref<GUIManager> self(this);
     switch (uiState) {
         case UI::UIState::MainMenu:
             KillLevelProgressSection();
             KillLevelSuccessSectionUi();
             KillLevelFailedSectionUi();
             _animManager->RunAfterSomeTime(
-                delay,
-                [self] {
-                    if (!self) return;
-                    self->ResetCoinNumerator(self->CurrentCoinAmount);
-                    self->InitLevelsSection();
-                    self->InitControlsSection();
-                    self->InitCollectibleSection();
-                    self->ShowMenuNotice(true);
+                *this, delay,
+                [this] {
+                    ResetCoinNumerator(CurrentCoinAmount);
+                    InitLevelsSection();
+                    InitControlsSection();
+                    InitCollectibleSection();
+                    ShowMenuNotice(true);
                 },
                 false);
             break;
@@ -165,22 +163,19 @@ void GUIManager::SetUIState(UI::UIState uiState, bool delayBeforeTransition, flo
             KillLevelSuccessSectionUi();
             KillLevelFailedSectionUi();
             _animManager->RunAfterSomeTime(
-                delay,
-                [self] {
-                    if (!self) return;
-                    self->InitCollectibleSection();
-                    self->InitLevelProgressSection();
+                *this, delay,
+                [this] {
+                    InitCollectibleSection();
+                    InitLevelProgressSection();
                 },
                 false);
             break;
         case UI::UIState::FailLevel:
-            DoDimBg([self] {
-                if (self) self->InitLevelFailedSectionUi();
-            });
+            DoDimBg([this] { InitLevelFailedSectionUi(); });
             break;
         case UI::UIState::SucessLevel:
-            DoDimBg([self, levelCoinCollectedAmount, gainedMultiplier] {
-                if (self) self->InitLevelSuccessSectionUi(levelCoinCollectedAmount, gainedMultiplier);
+            DoDimBg([this, levelCoinCollectedAmount, gainedMultiplier] {
+                InitLevelSuccessSectionUi(levelCoinCollectedAmount, gainedMultiplier);
             });
             break;
         default:
@@ -193,7 +188,7 @@ void GUIManager::DoDimBg(std::function<void()> doOnComplete) {
     engine::Object& dim = *_dimBgPanel.Get();
     if (dim.ActiveSelf()) return;
     dim.SetActive(true);
-    uitweens::Fade(dim, DimAmount, DimDuration).OnComplete([done = std::move(doOnComplete)] {
+    uitweens::Fade(dim, DimAmount, DimDuration).OnComplete(*this, [done = std::move(doOnComplete)] {
         if (done) done();
     });
 }

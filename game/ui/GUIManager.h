@@ -96,6 +96,7 @@ public:
                     float levelCoinCollectedAmount = 0.0f, float gainedMultiplier = 1.0f);
     void LevelSuccessButtons(UI::ButtonType buttonType);
     void LevelFailButtons(UI::ButtonType buttonType);
+    // Fades the dimming panel in, then runs doOnComplete, unless this UI is gone by then.
     void DoDimBg(std::function<void()> doOnComplete);
     void KillDimBg();
     void SetPlayer(engine::Transform& player);

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(AnimationManagerTest, TimerCountsFramesAndRunsOneWalkAfterReachingItsDuration) {
     int runs = 0;
-    manager.RunAfterSomeTime(1.0f, [&] { ++runs; });
+    manager.RunAfterSomeTime(manager, 1.0f, [&] { ++runs; });
     const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f};
     for (float counter : expected) {
         scene.Frame(0.25f);
@@ -50,11 +50,11 @@ TEST_F(AnimationManagerTest, TimerCountsFramesAndRunsOneWalkAfterReachingItsDura
 
 TEST_F(AnimationManagerTest, RecordsAppendedByACallbackRunInTheSameWalk) {
     std::vector<std::string> order;
-    manager.RunAfterSomeTime(0.0f, [&] {
+    manager.RunAfterSomeTime(manager, 0.0f, [&] {
         order.push_back("first");
-        manager.RunAfterSomeTime(0.0f, [&] { order.push_back("appended"); });
+        manager.RunAfterSomeTime(manager, 0.0f, [&] { order.push_back("appended"); });
     });
-    manager.RunAfterSomeTime(0.0f, [&] { order.push_back("second"); });
+    manager.RunAfterSomeTime(manager, 0.0f, [&] { order.push_back("second"); });
     scene.Frame(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "appended"}));
     EXPECT_TRUE(manager.Animations().empty());
@@ -141,9 +141,9 @@ TEST_F(AnimationManagerTest, RotationVelocityTextOpacityAndPitchFollowTheSmooths
 
 TEST_F(AnimationManagerTest, ScaledAndUnscaledClocksAtTimeScaleZero) {
     int scaled = 0, unscaled = 0;
-    manager.RunAfterSomeTime(0.5f, [&] { ++scaled; });
+    manager.RunAfterSomeTime(manager, 0.5f, [&] { ++scaled; });
     manager.RunAfterSomeTime(
-        0.5f, [&] { ++unscaled; }, true);
+        manager, 0.5f, [&] { ++unscaled; }, true);
     scene.GetTime().timeScale = 0.0f;
     Walk(20, 0.1f);
     EXPECT_EQ(scaled, 0);
@@ -152,7 +152,7 @@ TEST_F(AnimationManagerTest, ScaledAndUnscaledClocksAtTimeScaleZero) {
 
 TEST_F(AnimationManagerTest, NothingAdvancesWhileTheFixedStepIsOverOneSecond) {
     int runs = 0;
-    manager.RunAfterSomeTime(0.0f, [&] { ++runs; });
+    manager.RunAfterSomeTime(manager, 0.0f, [&] { ++runs; });
     scene.GetTime().fixedDeltaTime = 1.5f;
     Walk(3, 0.1f);
     EXPECT_EQ(runs, 0);
@@ -169,6 +169,20 @@ TEST_F(AnimationManagerTest, RecordOfADestroyedObjectKeepsCountingAndStillCallsB
     scene.DestroyImmediate(&o);
     Walk(3, 0.25f);
     EXPECT_TRUE(done);
+}
+
+TEST_F(AnimationManagerTest, ATimerWhoseOwnerIsDestroyedDropsItsCallback) {
+    engine::Object& panel = scene.CreateObject("Panel");
+    const engine::Image& owner = panel.AddComponent<engine::Image>();
+    int dropped = 0, kept = 0;
+    manager.RunAfterSomeTime(owner, 0.5f, [&] { ++dropped; });
+    manager.RunAfterSomeTime(rig, 0.5f, [&] { ++kept; });
+    scene.Frame(0.25f);
+    scene.Destroy(&panel);
+    Walk(3, 0.25f);
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(kept, 1);
+    EXPECT_TRUE(manager.Animations().empty()) << "the dropped timer still ends";
 }
 
 TEST_F(AnimationManagerTest, CameraOperations) {
