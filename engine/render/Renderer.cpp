@@ -64,6 +64,13 @@ void main() {
 
 }  // namespace
 
+struct Renderer::ListingView {
+    float pixelsPerUnit;  // pixels one world unit spans at depth 1, to pick round meshes' versions by size
+    float bandPixels;     // a sky band's area: a mesh that could hide a whole band covers at least this
+    bool skyCovers;       // whether the sky fills what nothing covers, so occluders can spare it
+    bool fog;
+};
+
 struct Renderer::DrawItem {
     const Mesh* mesh;
     const Material* material;
@@ -161,8 +168,10 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     const auto key = std::make_tuple(&def, variant, fogClip);
     if (auto it = materialPrograms_.find(key); it != materialPrograms_.end()) return *it->second;
     std::string name = def.name + "#" + std::to_string(variant) + (fogClip ? "#clip" : "");
-    if (auto it = programs_.find(name); it != programs_.end())
+    if (auto it = programs_.find(name); it != programs_.end()) {
+        it->second->LocateProperties(def.properties);
         return *materialPrograms_.emplace(key, it->second.get()).first->second;
+    }
     std::string defines = fogClip ? "#define FOG_CLIP\n" : "";
     if (variant & 1u) defines += "#define FOG\n";
     if (flat) defines += "#define FLAT_FACES\n";
@@ -170,25 +179,28 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
         if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
     const ShaderProgram& prog = Program(name, defines + def.vertex, defines + def.fragment);
+    prog.LocateProperties(def.properties);
     materialPrograms_.emplace(key, &prog);
     return prog;
 }
 
 void Renderer::ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m) {
     int unit = 0;
-    for (const ShaderProperty& p : def.properties) {
+    for (size_t i = 0; i < def.properties.size(); ++i) {
+        const ShaderProperty& p = def.properties[i];
+        const int location = prog.PropertyLocation(i);
         switch (p.kind) {
             case PropertyKind::Color:
-                prog.Set(p.name, m.GetColor(p.name));
+                ShaderProgram::SetAt(location, m.GetColor(p.name));
                 break;
             case PropertyKind::Float:
-                prog.Set(p.name, m.GetFloat(p.name));
+                ShaderProgram::SetAt(location, m.GetFloat(p.name));
                 break;
             case PropertyKind::Texture: {
                 glActiveTexture(GL_TEXTURE0 + unit);
                 auto tex = m.GetTexture(p.name);
                 (tex ? *tex : *white_).Bind();
-                prog.SetInt(p.name, unit);
+                ShaderProgram::SetAt(location, unit);
                 ++unit;
                 break;
             }
@@ -207,217 +219,27 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
     stats_ = {};
     glViewport(0, 0, size.x, size.y);
     Camera* cam = Camera::Main(scene);
-    const glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0, 0, 0, 1);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(bg.r, bg.g, bg.b, bg.a);
-    // the sky, drawn behind everything, sets every pixel nothing else covers: only the depth needs clearing
-    RenderSettings& rs = scene.Service<RenderSettings>();
-    const bool skyCovers = cam != nullptr && rs.skybox && rs.skybox->ShaderName() == "Sky";
-    glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // a software rasteriser's threads clear while this one lists the frame's draws
-    glFlush();
-
+    const bool skyCovers = ClearTarget(scene, cam);
     if (cam != nullptr) {
-        const glm::mat4 view = cam->ViewMatrix();
-        const glm::mat4 proj =
-            cam->ProjectionMatrix(static_cast<float>(size.x) / static_cast<float>(std::max(1, size.y)));
-        const glm::mat4 viewProj = proj * view;
-        const glm::vec3 camPos = cam->GetTransform().Position();
-
-        glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
-        glm::vec3 lightColor(1.0f);
-        std::vector<DrawItem>& opaque = opaque_;
-        std::vector<DrawItem>& transparent = transparent_;
-        opaque.clear();
-        transparent.clear();
-        // the view's third row is the camera's backward axis (the mirroring only turns its first)
-        const glm::vec3 forward = -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
-        glm::vec2 fogLinear(0.0f);
-        if (rs.fog) {
-            const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
-            fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
-        }
-        occluderCount_ = 0;
-        // a mesh that could hide a whole band of the sky covers at least a band's area
-        const float bandPixels = static_cast<float>(size.x) * static_cast<float>(SkyBandRows(size.y));
-        // pixels one world unit spans at depth 1, to pick round meshes' coarser versions by size on screen
-        const float pixelsPerUnit = std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y);
-        scene.ForEachObject([&](Object& object) {
-            Object* o = &object;
-            if (!o->ActiveInHierarchy()) return;
-            for (const auto& comp : o->Components()) {
-                if (!comp->Enabled()) continue;
-                if (auto* light = dynamic_cast<Light*>(comp.get())) {
-                    lightDir = light->Direction();
-                    lightColor = light->color * light->intensity;
-                } else if (auto* host = dynamic_cast<Deformable*>(comp.get())) {
-                    host->Apply();
-                }
-            }
-        });
-        const DrawPoses& poses = scene.Service<DrawPoses>();
-        scene.ForEachObject([&](Object& object) {
-            Object* o = &object;
-            if (!o->ActiveInHierarchy()) return;
-            o->ForEachComponent<MeshRenderer>([&](MeshRenderer& renderer) {
-                MeshRenderer* mr = &renderer;
-                if (!mr->Enabled() || mr->DrawnMesh() == nullptr) return;
-                // objects moved by physics steps are drawn between their last two step poses
-                const glm::mat4 model = poses.DrawMatrix(*o);
-                if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;  // scaled to nothing
-                const float dist = glm::distance(glm::vec3(model[3]), camPos);
-                const Mesh* mesh = mr->DrawnMesh();
-                const float scale =
-                    std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                              glm::length(glm::vec3(model[2]))});
-                const float depth = glm::dot(glm::vec3(model[3]) - camPos, forward);
-                // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all
-                const float reach = mesh->BoundingRadius() * scale;
-                const bool fogged = rs.fog && (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
-                // a mesh reaching deep into the fog from nearer than its start (a floor, say) is drawn in two
-                // halves, so its near pixels skip the fog; a smaller one is not worth a second draw
-                const bool splitAtFog = fogged && (depth - reach) * fogLinear.x + fogLinear.y < 0.0f &&
-                                        2.0f * reach * fogLinear.x > kFogSplitMinDepth;
-                // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² -
-                // radius²) times pixelsPerUnit; a sphere holding the camera has none
-                auto outline = [&](float radius) {
-                    const float seen = depth * depth - radius * radius;
-                    return depth > 0.0f && seen > 1e-6f ? radius * pixelsPerUnit / std::sqrt(seen) : -1.0f;
-                };
-                const float reachOnScreen = outline(reach);
-                const float pixels = depth + reach <= 0.0f ? 0.0f  // wholly behind the camera
-                                     : reachOnScreen < 0.0f
-                                         ? 1e30f  // all around it
-                                         : glm::pi<float>() * reachOnScreen * reachOnScreen;
-                auto* skin = dynamic_cast<SkinnedMeshRenderer*>(mr);
-                if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
-                if (skin != nullptr) skin->UpdateJointMatrices();
-                if (mesh->HasLods() && skin == nullptr)
-                    if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)
-                        mesh = &mesh->ForScreenRadius(lodRadius);
-                for (size_t i = 0; i < mr->MaterialCount(); ++i) {
-                    auto m = mr->SharedMaterial(i);
-                    if (!m) continue;
-                    const ShaderDef* def = m->Shader();
-                    if (def == nullptr) def = FindShaderDef("Unlit");
-                    // GLSL ES 3.00 has no clip planes, and a blended mesh's halves would blend their overlap
-                    // twice: those are drawn whole
-                    const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
-                    DrawItem item{mesh,
-                                  m.get(),
-                                  def,
-                                  model,
-                                  dist,
-                                  fogged,
-                                  pixels,
-                                  splitAtFog && opaqueItem && def->fogged && !es_,
-                                  static_cast<uint32_t>(opaque.size() + transparent.size()),
-                                  skin};
-                    item.indexCount = static_cast<uint32_t>(mesh->indices.size());
-                    if (!mesh->submeshes.empty()) {
-                        if (i >= mesh->submeshes.size()) continue;
-                        item.firstIndex = std::min(mesh->submeshes[i].firstIndex, item.indexCount);
-                        item.indexCount =
-                            std::min(mesh->submeshes[i].indexCount, item.indexCount - item.firstIndex);
-                    }
-                    (opaqueItem ? opaque : transparent).push_back(item);
-                    if (skin == nullptr && mesh->submeshes.empty() && skyCovers && opaqueItem &&
-                        def->fillsFaces && pixels >= bandPixels && mesh->ClosedConvex()) {
-                        if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
-                        occluders_[occluderCount_++].Set(*mesh, model, viewProj, kSkyDepth);
-                    }
-                }
-            });
-        });
+        CollectDraws(scene, SetUpFrame(scene, *cam, size, skyCovers));
+        SortDraws();
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         // views mirror GL's handedness (see Camera::ViewMatrix), so outward faces wind clockwise on screen
         glFrontFace(GL_CW);
-        // what every program of the frame reads, worked out once here so that no pixel spends time on it
-        frame_ = {viewProj, camPos, -glm::normalize(lightDir), lightColor, rs.fogColor, fogLinear, forward};
         framed_.clear();
-        const ShaderProgram* current = nullptr;
-        const float screenPixels = static_cast<float>(size.x) * static_cast<float>(size.y);
-        queuedPixels_ = 0.0f;
-        // clip: 0 draws the whole mesh, -1 only what lies nearer than the fog's start, +1 only what lies
-        // beyond
-        auto drawOne = [&](const DrawItem& item, bool fog, int clip) {
-            const ShaderDef* def = item.def;
-            const uint32_t vao = item.mesh->Bind();
-            const uint32_t variant = item.skin != nullptr
-                                         ? Variant(*def, *item.material, fog) | kSkinnedVariant
-                                         : Variant(*def, *item.material, fog, item.mesh->FlatFaces());
-            const ShaderProgram& prog = MaterialProgram(*def, variant, clip != 0);
-            if (&prog != current) {
-                UseForFrame(prog);
-                current = &prog;
-            }
-            if (def->cullBack)
-                glEnable(GL_CULL_FACE);
-            else
-                glDisable(GL_CULL_FACE);
-            ApplyMaterial(prog, *def, *item.material);
-            prog.Set("uModel", item.model);
-            prog.Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(item.model)));
-            if (item.skin != nullptr)
-                prog.Set("uJoints", item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
-            if (clip != 0) {
-                // keeps depth < start + overlap, or depth > start - overlap
-                const float start = rs.fogStartDistance, overlap = kFogSplitOverlap / frame_.fogLinear.x;
-                const float side = static_cast<float>(clip);
-                prog.Set("uFogClip", glm::vec4(side * frame_.cameraForward, -side * start + overlap));
-                glEnable(GL_CLIP_DISTANCE0);
-            }
-            glBindVertexArray(vao);
-            glDrawElements(
-                GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
-                reinterpret_cast<const void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
-            if (clip != 0) glDisable(GL_CLIP_DISTANCE0);
-            ++stats_.drawCalls;
-            stats_.triangles += static_cast<int>(item.indexCount / 3);
-            // A software rasteriser shades only what it was handed: hand it the frame's first draw at once,
-            // so its threads start while this one queues the rest, then about a screen's worth of pixels at a
-            // time, since every hand-over ends with its threads waiting for each other.
-            queuedPixels_ += item.pixels;
-            if (stats_.drawCalls == 1 || queuedPixels_ >= screenPixels) {
-                glFlush();
-                queuedPixels_ = 0.0f;
-            }
-        };
-        // A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves cut
-        // at the start, so that the pixels of the near half skip the fog.
-        auto drawList = [&](std::vector<DrawItem>& list) {
-            current = nullptr;
-            for (const DrawItem& item : list) {
-                if (item.splitAtFog) {
-                    drawOne(item, false, -1);
-                    drawOne(item, true, 1);
-                } else {
-                    drawOne(item, item.fogged, 0);
-                }
-            }
-        };
+        handOver_.BeginFrame(static_cast<float>(size.x) * static_cast<float>(size.y));
+
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        // near to far, so hidden surfaces fail the depth test before any shading; the sky then fills only
-        // what nothing covers, which on a software rasteriser saves most of a screen's shading
-        // (ties keep the scene's order; a plain sort, unlike a stable one, needs no buffer)
-        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
-        });
-        drawList(opaque);
+        DrawList(opaque_);
         DrawSky(scene, size);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
-        });
-        drawList(transparent);
+        DrawList(transparent_);
         DrawParticles(scene, *cam);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
@@ -427,6 +249,207 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
 
     for (Overlay& o : Overlays()) o.pass(scene, *this, size);
     glBindVertexArray(0);
+}
+
+// Clears to the camera's background; returns whether the sky will cover what nothing else does, in which
+// case only the depth needs clearing.
+bool Renderer::ClearTarget(Scene& scene, const Camera* cam) {
+    const glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0, 0, 0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    RenderSettings& rs = scene.Service<RenderSettings>();
+    const bool skyCovers = cam != nullptr && rs.skybox && rs.skybox->ShaderName() == "Sky";
+    glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    handOver_.AfterClear();
+    return skyCovers;
+}
+
+// The camera, the fog and the light for the frame's programs; deformable meshes take this frame's shape.
+Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm::ivec2 size, bool skyCovers) {
+    const RenderSettings& rs = scene.Service<RenderSettings>();
+    const glm::mat4 view = cam.ViewMatrix();
+    const glm::mat4 proj =
+        cam.ProjectionMatrix(static_cast<float>(size.x) / static_cast<float>(std::max(1, size.y)));
+    glm::vec2 fogLinear(0.0f);
+    if (rs.fog) {
+        const float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f);
+        fogLinear = glm::vec2(1.0f / span, -rs.fogStartDistance / span);
+    }
+    glm::vec3 lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
+    glm::vec3 lightColor(1.0f);
+    scene.ForEachObject([&](Object& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& comp : o.Components()) {
+            if (!comp->Enabled()) continue;
+            if (auto* light = dynamic_cast<Light*>(comp.get())) {
+                lightDir = light->Direction();
+                lightColor = light->color * light->intensity;
+            } else if (auto* host = dynamic_cast<Deformable*>(comp.get())) {
+                host->Apply();
+            }
+        }
+    });
+    // what every program of the frame reads, worked out once here so that no pixel spends time on it; the
+    // view's third row is the camera's backward axis (the mirroring only turns its first)
+    frame_ = {proj * view,
+              cam.GetTransform().Position(),
+              -glm::normalize(lightDir),
+              lightColor,
+              rs.fogColor,
+              fogLinear,
+              -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2])),
+              rs.fogStartDistance};
+    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y),
+            static_cast<float>(size.x) * static_cast<float>(SkyBandRows(size.y)), skyCovers, rs.fog};
+}
+
+// Lists every enabled mesh renderer's draws, opaque and transparent, and the big convex meshes that can
+// hide the sky.
+void Renderer::CollectDraws(Scene& scene, const ListingView& view) {
+    opaque_.clear();
+    transparent_.clear();
+    occluderCount_ = 0;
+    const DrawPoses& poses = scene.Service<DrawPoses>();
+    scene.ForEachObject([&](Object& o) {
+        if (!o.ActiveInHierarchy()) return;
+        o.ForEachComponent<MeshRenderer>([&](MeshRenderer& mr) {
+            if (!mr.Enabled() || mr.DrawnMesh() == nullptr) return;
+            // objects moved by physics steps are drawn between their last two step poses
+            const glm::mat4 model = poses.DrawMatrix(o);
+            if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return;  // scaled to nothing
+            CollectRenderer(mr, model, view);
+        });
+    });
+}
+
+void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const ListingView& view) {
+    const glm::vec3 camPos = frame_.cameraPos;
+    const glm::vec2 fogLinear = frame_.fogLinear;
+    const float dist = glm::distance(glm::vec3(model[3]), camPos);
+    const Mesh* mesh = mr.DrawnMesh();
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float depth = glm::dot(glm::vec3(model[3]) - camPos, frame_.cameraForward);
+    // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all
+    const float reach = mesh->BoundingRadius() * scale;
+    const bool fogged = view.fog && (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
+    // a mesh reaching deep into the fog from nearer than its start (a floor, say) is drawn in two halves, so
+    // its near pixels skip the fog; a smaller one is not worth a second draw
+    const bool splitAtFog = fogged && (depth - reach) * fogLinear.x + fogLinear.y < 0.0f &&
+                            2.0f * reach * fogLinear.x > kFogSplitMinDepth;
+    // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² - radius²)
+    // times pixelsPerUnit; a sphere holding the camera has none
+    auto outline = [&](float radius) {
+        const float seen = depth * depth - radius * radius;
+        return depth > 0.0f && seen > 1e-6f ? radius * view.pixelsPerUnit / std::sqrt(seen) : -1.0f;
+    };
+    const float reachOnScreen = outline(reach);
+    const float pixels = depth + reach <= 0.0f  ? 0.0f   // wholly behind the camera
+                         : reachOnScreen < 0.0f ? 1e30f  // all around it
+                                                : glm::pi<float>() * reachOnScreen * reachOnScreen;
+    auto* skin = dynamic_cast<SkinnedMeshRenderer*>(&mr);
+    if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
+    if (skin != nullptr) skin->UpdateJointMatrices();
+    if (mesh->HasLods() && skin == nullptr)
+        if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)
+            mesh = &mesh->ForScreenRadius(lodRadius);
+    static const ShaderDef* const unlit = FindShaderDef("Unlit");
+    for (size_t i = 0; i < mr.MaterialCount(); ++i) {
+        const Material* m = mr.SharedMaterial(i).get();
+        if (m == nullptr) continue;
+        const ShaderDef* def = m->Shader();
+        if (def == nullptr) def = unlit;
+        // GLSL ES 3.00 has no clip planes, and a blended mesh's halves would blend their overlap twice:
+        // those are drawn whole
+        const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
+        DrawItem item{mesh,
+                      m,
+                      def,
+                      model,
+                      dist,
+                      fogged,
+                      pixels,
+                      splitAtFog && opaqueItem && def->fogged && !es_,
+                      static_cast<uint32_t>(opaque_.size() + transparent_.size()),
+                      skin};
+        item.indexCount = static_cast<uint32_t>(mesh->indices.size());
+        if (!mesh->submeshes.empty()) {
+            if (i >= mesh->submeshes.size()) continue;
+            item.firstIndex = std::min(mesh->submeshes[i].firstIndex, item.indexCount);
+            item.indexCount = std::min(mesh->submeshes[i].indexCount, item.indexCount - item.firstIndex);
+        }
+        (opaqueItem ? opaque_ : transparent_).push_back(item);
+        if (skin == nullptr && mesh->submeshes.empty() && view.skyCovers && opaqueItem && def->fillsFaces &&
+            pixels >= view.bandPixels && mesh->ClosedConvex()) {
+            if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
+            occluders_[occluderCount_++].Set(*mesh, model, frame_.viewProj, kSkyDepth);
+        }
+    }
+}
+
+// Opaque draws near to far, so hidden surfaces fail the depth test before any shading, and the sky then
+// fills only what nothing covers, which on a software rasteriser saves most of a screen's shading.
+// Transparent ones far to near, so each blends over what lies behind it. Ties keep the scene's order (a
+// plain sort, unlike a stable one, needs no buffer).
+void Renderer::SortDraws() {
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+    });
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+    });
+}
+
+// A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves cut at
+// the start, so that the pixels of the near half skip the fog.
+void Renderer::DrawList(const std::vector<DrawItem>& list) {
+    current_ = nullptr;
+    for (const DrawItem& item : list) {
+        if (item.splitAtFog) {
+            DrawOne(item, false, FogSide::Near);
+            DrawOne(item, true, FogSide::Far);
+        } else {
+            DrawOne(item, item.fogged, FogSide::Whole);
+        }
+    }
+}
+
+void Renderer::DrawOne(const DrawItem& item, bool fog, FogSide side) {
+    const ShaderDef& def = *item.def;
+    const uint32_t vao = item.mesh->Bind();
+    const uint32_t variant = item.skin != nullptr ? Variant(def, *item.material, fog) | kSkinnedVariant
+                                                  : Variant(def, *item.material, fog, item.mesh->FlatFaces());
+    const ShaderProgram& prog = MaterialProgram(def, variant, side != FogSide::Whole);
+    if (&prog != current_) {
+        UseForFrame(prog);
+        current_ = &prog;
+    }
+    if (def.cullBack)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    ApplyMaterial(prog, def, *item.material);
+    prog.Set(FrameUniform::Model, item.model);
+    prog.Set(FrameUniform::NormalMatrix, glm::inverseTranspose(glm::mat3(item.model)));
+    if (item.skin != nullptr)
+        prog.Set(FrameUniform::Joints, item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
+    if (side != FogSide::Whole) {
+        // keeps depth < start + overlap on the near side, depth > start - overlap on the far one
+        const float overlap = kFogSplitOverlap / frame_.fogLinear.x;
+        const float sign = side == FogSide::Far ? 1.0f : -1.0f;
+        prog.Set(FrameUniform::FogClip,
+                 glm::vec4(sign * frame_.cameraForward, -sign * frame_.fogStart + overlap));
+        glEnable(GL_CLIP_DISTANCE0);
+    }
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
+    if (side != FogSide::Whole) glDisable(GL_CLIP_DISTANCE0);
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(item.indexCount / 3);
+    handOver_.AfterDraw(item.pixels);
 }
 
 void Renderer::RenderOverlays(Scene& scene, glm::ivec2 size) {
@@ -440,12 +463,12 @@ void Renderer::RenderOverlays(Scene& scene, glm::ivec2 size) {
 void Renderer::UseForFrame(const ShaderProgram& prog) {
     prog.Use();
     if (std::find(framed_.begin(), framed_.end(), &prog) != framed_.end()) return;
-    prog.Set("uViewProj", frame_.viewProj);
-    prog.Set("uCameraPos", frame_.cameraPos);
-    prog.Set("uToLight", frame_.toLight);
-    prog.Set("uFogColor", frame_.fogColor);
-    prog.Set("uFogLinear", frame_.fogLinear);
-    prog.Set("uCameraForward", frame_.cameraForward);
+    prog.Set(FrameUniform::ViewProj, frame_.viewProj);
+    prog.Set(FrameUniform::CameraPos, frame_.cameraPos);
+    prog.Set(FrameUniform::ToLight, frame_.toLight);
+    prog.Set(FrameUniform::FogColor, frame_.fogColor);
+    prog.Set(FrameUniform::FogLinear, frame_.fogLinear);
+    prog.Set(FrameUniform::CameraForward, frame_.cameraForward);
     framed_.push_back(&prog);
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/ConvexOccluder.h"
+#include "engine/render/RasteriserHandOver.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -22,6 +23,7 @@ namespace engine {
 class Camera;
 class Material;
 class Mesh;
+class MeshRenderer;
 
 // What an overlay gets to draw with: the target's size in pixels and the renderer's shader cache.
 class Renderer;
@@ -80,14 +82,29 @@ private:
         glm::vec3 lightColor{1.0f};
         glm::vec4 fogColor{0.0f};
         glm::vec2 fogLinear{0.0f};  // fog amount = depth * x + y; zero while fog is off
-        glm::vec3 cameraForward{0.0f, 0.0f,
-                                -1.0f};  // unit: a point's depth is its offset from the camera along it
+        // unit: a point's depth is its offset from the camera along it
+        glm::vec3 cameraForward{0.0f, 0.0f, -1.0f};
+        float fogStart = 0.0f;  // the depth where fog starts, where split meshes are cut
     };
+    // What listing the frame's draws needs to know of the screen besides the frame's values.
+    struct ListingView;
     // One mesh and material to draw this frame (defined with the drawing).
     struct DrawItem;
+    // Which part of a mesh split at the fog's start a draw covers.
+    enum class FogSide { Whole, Near, Far };
+
+    // The stages of a frame, in the order Render runs them.
+    bool ClearTarget(Scene& scene, const Camera* cam);
+    ListingView SetUpFrame(Scene& scene, const Camera& cam, glm::ivec2 size, bool skyCovers);
+    void CollectDraws(Scene& scene, const ListingView& view);
+    void CollectRenderer(MeshRenderer& renderer, const glm::mat4& model, const ListingView& view);
+    void SortDraws();
+    void DrawList(const std::vector<DrawItem>& list);
     void DrawSky(Scene& scene, glm::ivec2 size);
-    void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
     void DrawParticles(Scene& scene, const Camera& cam);
+
+    void DrawOne(const DrawItem& item, bool fog, FogSide side);
+    void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
     // Binds a program, giving it the frame's camera, light and fog the first time in a frame.
     void UseForFrame(const ShaderProgram& prog);
 
@@ -105,8 +122,10 @@ private:
     bool es_ = false;
     Stats stats_;
     FrameValues frame_;
-    float queuedPixels_ = 0.0f;  // what the draws queued since the last hand-over to the rasteriser cover
+    RasteriserHandOver handOver_;
+    // The programs given this frame's values already, and the one bound last.
     std::vector<const ShaderProgram*> framed_;
+    const ShaderProgram* current_ = nullptr;
     // Big closed convex opaque meshes of the frame: the sky is not drawn where one of them hides it all.
     std::vector<ConvexOccluder> occluders_;
     size_t occluderCount_ = 0;

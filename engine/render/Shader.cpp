@@ -1,6 +1,7 @@
 #include "engine/render/Shader.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
 
 #include "engine/render/GL.h"
 
@@ -63,6 +64,17 @@ ShaderProgram::ShaderProgram(std::string name, const std::string& vertexBody, co
         program_ = 0;
         throw ShaderError("shader \"" + name_ + "\" does not link: " + log);
     }
+    static constexpr const char* kFrameUniformNames[] = {
+        "uViewProj",      "uCameraPos", "uToLight",      "uFogColor", "uFogLinear",
+        "uCameraForward", "uModel",     "uNormalMatrix", "uJoints",   "uFogClip"};
+    static_assert(std::size(kFrameUniformNames) == static_cast<size_t>(FrameUniform::Count));
+    for (size_t i = 0; i < std::size(kFrameUniformNames); ++i)
+        frameLocations_[i] = glGetUniformLocation(program_, kFrameUniformNames[i]);
+}
+
+void ShaderProgram::LocateProperties(const std::vector<ShaderProperty>& properties) const {
+    propertyLocations_.clear();
+    for (const ShaderProperty& p : properties) propertyLocations_.push_back(Location(p.name));
 }
 
 ShaderProgram::~ShaderProgram() {
@@ -82,30 +94,55 @@ int ShaderProgram::Location(std::string_view uniform) const {
     return loc;
 }
 
-void ShaderProgram::Set(std::string_view u, float v) const {
-    if (int l = Location(u); l >= 0) glUniform1f(l, v);
+void ShaderProgram::SetAt(int l, float v) {
+    if (l >= 0) glUniform1f(l, v);
 }
-void ShaderProgram::Set(std::string_view u, const glm::vec2& v) const {
-    if (int l = Location(u); l >= 0) glUniform2fv(l, 1, glm::value_ptr(v));
+void ShaderProgram::SetAt(int l, int v) {
+    if (l >= 0) glUniform1i(l, v);
 }
-void ShaderProgram::Set(std::string_view u, const glm::vec3& v) const {
-    if (int l = Location(u); l >= 0) glUniform3fv(l, 1, glm::value_ptr(v));
+void ShaderProgram::SetAt(int l, const glm::vec2& v) {
+    if (l >= 0) glUniform2fv(l, 1, glm::value_ptr(v));
 }
-void ShaderProgram::Set(std::string_view u, const glm::vec4& v) const {
-    if (int l = Location(u); l >= 0) glUniform4fv(l, 1, glm::value_ptr(v));
+void ShaderProgram::SetAt(int l, const glm::vec3& v) {
+    if (l >= 0) glUniform3fv(l, 1, glm::value_ptr(v));
 }
-void ShaderProgram::Set(std::string_view u, const glm::mat3& m) const {
-    if (int l = Location(u); l >= 0) glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(m));
+void ShaderProgram::SetAt(int l, const glm::vec4& v) {
+    if (l >= 0) glUniform4fv(l, 1, glm::value_ptr(v));
 }
-void ShaderProgram::Set(std::string_view u, const glm::mat4& m) const {
-    if (int l = Location(u); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(m));
+void ShaderProgram::SetAt(int l, const glm::mat3& m) {
+    if (l >= 0) glUniformMatrix3fv(l, 1, GL_FALSE, glm::value_ptr(m));
 }
-void ShaderProgram::Set(std::string_view u, const glm::mat4* m, size_t count) const {
-    if (int l = Location(u); l >= 0 && count > 0)
+void ShaderProgram::SetAt(int l, const glm::mat4& m) {
+    if (l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(m));
+}
+void ShaderProgram::SetAt(int l, const glm::mat4* m, size_t count) {
+    if (l >= 0 && count > 0)
         glUniformMatrix4fv(l, static_cast<GLsizei>(count), GL_FALSE, glm::value_ptr(m[0]));
 }
+
+void ShaderProgram::Set(std::string_view u, float v) const {
+    SetAt(Location(u), v);
+}
+void ShaderProgram::Set(std::string_view u, const glm::vec2& v) const {
+    SetAt(Location(u), v);
+}
+void ShaderProgram::Set(std::string_view u, const glm::vec3& v) const {
+    SetAt(Location(u), v);
+}
+void ShaderProgram::Set(std::string_view u, const glm::vec4& v) const {
+    SetAt(Location(u), v);
+}
+void ShaderProgram::Set(std::string_view u, const glm::mat3& m) const {
+    SetAt(Location(u), m);
+}
+void ShaderProgram::Set(std::string_view u, const glm::mat4& m) const {
+    SetAt(Location(u), m);
+}
+void ShaderProgram::Set(std::string_view u, const glm::mat4* m, size_t count) const {
+    SetAt(Location(u), m, count);
+}
 void ShaderProgram::SetInt(std::string_view u, int v) const {
-    if (int l = Location(u); l >= 0) glUniform1i(l, v);
+    SetAt(Location(u), v);
 }
 
 }  // namespace engine

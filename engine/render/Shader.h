@@ -24,6 +24,24 @@ public:
 // and SCREEN_LINEAR, the interpolation qualifier for values that are linear on the screen.
 std::string GlslHeader(bool es);
 
+// The uniforms the renderer sets on material programs every frame or every draw, located once when the
+// program links so that a draw names none of them.
+enum class FrameUniform {
+    ViewProj,
+    CameraPos,
+    ToLight,
+    FogColor,
+    FogLinear,
+    CameraForward,
+    Model,
+    NormalMatrix,
+    Joints,
+    FogClip,
+    Count
+};
+
+struct ShaderProperty;
+
 // A linked program with its uniform locations looked up once per name.
 class ShaderProgram {
 public:
@@ -46,11 +64,34 @@ public:
     void SetInt(std::string_view uniform, int v) const;
     const std::string& Name() const { return name_; }
 
+    int Location(FrameUniform u) const { return frameLocations_[static_cast<size_t>(u)]; }
+    // Locates a shader's properties, in its order, for SetProperty.
+    void LocateProperties(const std::vector<ShaderProperty>& properties) const;
+    int PropertyLocation(size_t property) const {
+        return property < propertyLocations_.size() ? propertyLocations_[property] : -1;
+    }
+
+    // The same setters at a location found before; -1 sets nothing.
+    static void SetAt(int location, float v);
+    static void SetAt(int location, int v);
+    static void SetAt(int location, const glm::vec2& v);
+    static void SetAt(int location, const glm::vec3& v);
+    static void SetAt(int location, const glm::vec4& v);
+    static void SetAt(int location, const glm::mat3& m);
+    static void SetAt(int location, const glm::mat4& m);
+    static void SetAt(int location, const glm::mat4* m, size_t count);
+    template <typename... V>
+    void Set(FrameUniform u, const V&... v) const {
+        SetAt(Location(u), v...);
+    }
+
 private:
     std::string name_;
     uint32_t program_ = 0;
     uint32_t generation_ = 0;
     mutable std::vector<std::pair<std::string, int>> locations_;
+    int frameLocations_[static_cast<size_t>(FrameUniform::Count)] = {};
+    mutable std::vector<int> propertyLocations_;
 };
 
 enum class PropertyKind { Color, Float, Texture };
