@@ -450,7 +450,6 @@ void TweenManager::MoveChild(uint32_t index, double localTime, bool forward) {
 void TweenManager::ApplyTimeline(uint32_t index, double time, bool forward) {
     Extra& s = X(index);
     const uint32_t gen = At(index).generation;
-    s.seqTime = time;
     // Forward, children are moved in placement order and the callbacks passed on the way run in time
     // order; backward the children go in reverse, so the earliest placed one sets the value last.
     const size_t count = s.items.size();
@@ -494,7 +493,6 @@ void TweenManager::RewindChildren(uint32_t index) {
         c.elapsed = 0.0;
         c.done = false;
     }
-    s.seqTime = -1.0;
     s.nextCallback = 0;
 }
 

@@ -80,7 +80,6 @@ struct TweenManager::Extra {
     std::vector<SeqItem> items;
     std::vector<SeqCallback> callbacks;
     float lastStart = 0.0f;     // where the last appended or joined tween starts
-    double seqTime = -1.0;      // timeline position last applied in the current pass; -1: none yet
     uint32_t nextCallback = 0;  // the first callback not yet run in the current pass
 
     // Back to a fresh slot's values, callbacks and their captures released, but keeping the storage of the

@@ -36,10 +36,6 @@ glm::vec3 MoveTowards(const glm::vec3& from, const glm::vec3& to, float maxStep)
 
 AnimationManager::AnimationManager() = default;
 
-engine::VirtualCamera* AnimationManager::Vcam() const {
-    return vcam.Get();
-}
-
 void AnimationManager::Start() {
     // Without a rig tagged "VCAM" the camera operations have nothing to act on and do nothing.
     if (engine::Object* o = GetScene().FindWithTag("VCAM")) vcam = o->GetComponent<engine::VirtualCamera>();

@@ -68,7 +68,6 @@ public:
     void StopShakeCam();
 
     const std::vector<AnimationData>& Animations() const { return animations; }
-    engine::VirtualCamera* Vcam() const;
     glm::vec3 InitialTransporterValues() const { return initialTransporterValues; }
     glm::vec3 InitialComposerValues() const { return initialComposerValues; }
 

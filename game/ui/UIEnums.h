@@ -15,6 +15,4 @@ enum class GameType { Normal = 0, Race = 1 };
 // Variants of the drag hint; only DragSideWays is built.
 enum class ControllerType { DragSideWays = 0, DragFourWays = 1, TapToStart = 2, HoldToPlay = 3 };
 
-const char* ToString(UIState state);
-
 }  // namespace UI
