@@ -90,7 +90,8 @@ TEST_F(TextureFileTest, BrokenPixelsAreReportedNamingTheFileByWhateverNeedsThem)
             t->Bind();
             ADD_FAILURE() << "bound a broken image";
         } catch (const ResourceParseError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Sprites/Broken.png: not a readable image", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Sprites/Broken.png: not a readable image", 0), 0u)
+                << e.what();
         }
         EXPECT_THROW(t->Pixels(), ResourceParseError);
     }
