@@ -207,7 +207,7 @@ void AudioSystem::SetFormat(AudioFormat format) {
         throw std::invalid_argument("audio: the mix must be mono or stereo");
     if (format.sampleRate < 8000 || format.sampleRate > 192000)
         throw std::invalid_argument("audio: unsupported mix rate " + std::to_string(format.sampleRate));
-    if (impl_ != nullptr || outputDevice_ != 0 || recorder_ != nullptr)
+    if (impl_ != nullptr || renderedFrames_ > 0 || outputDevice_ != 0 || recorder_ != nullptr)
         throw std::logic_error("audio: the mix format cannot change once mixing has begun");
     format_ = format;
 }
@@ -232,21 +232,12 @@ AudioSystem::Impl& AudioSystem::Mixer() {
         throw std::runtime_error("audio: the OpenAL library lacks its loopback functions");
     impl->device = openLoopback(nullptr);
     if (impl->device == nullptr) throw std::runtime_error("audio: cannot open the OpenAL loopback device");
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                            format_.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
-                            ALC_FORMAT_TYPE_SOFT,
-                            ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY,
-                            format_.sampleRate,
-                            ALC_HRTF_SOFT,
-                            ALC_FALSE,
-                            ALC_OUTPUT_LIMITER_SOFT,
-                            ALC_FALSE,
-                            ALC_MONO_SOURCES,
-                            kMaxVoices,
-                            ALC_STEREO_SOURCES,
-                            kMaxVoices,
-                            0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, format_.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, format_.sampleRate,
+                            ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES,
+                            kMaxVoices, ALC_STEREO_SOURCES, kMaxVoices,
+                            // no effects are ever applied, so no voice needs room for effect sends
+                            ALC_MAX_AUXILIARY_SENDS, 0, 0};
     impl->context = alcCreateContext(impl->device, attrs);
     if (impl->context == nullptr) throw std::runtime_error("audio: cannot create the OpenAL mixing context");
     impl->MakeCurrent();
@@ -349,8 +340,20 @@ void AudioSystem::OnFrameEnd() {
 }
 
 void AudioSystem::Render(uint64_t frames) {
-    Impl& mixer = Mixer();
     const auto channels = static_cast<size_t>(format_.channels);
+    if (impl_ == nullptr) {
+        // Until the first sound starts the mix is silence, and the mixer, whose voices take megabytes, is
+        // not opened for it: a game shows its first frame, and a muted run with no sounds ends, without it.
+        silence_.resize(kBlockFrames * channels, 0.0f);
+        while (frames > 0) {
+            const uint64_t n = std::min(frames, kBlockFrames);
+            Deliver(std::span<const float>(silence_.data(), n * channels));
+            renderedFrames_ += n;
+            frames -= n;
+        }
+        return;
+    }
+    Impl& mixer = Mixer();
     while (frames > 0) {
         const uint64_t n = std::min(frames, kBlockFrames);
         mixer.render(mixer.device, mixer.block.data(), static_cast<ALCsizei>(n));

@@ -81,6 +81,8 @@ public:
     void SetOwnerVolume(Handle owner, float volume);
     bool OwnerPlaying(Handle owner) const;
     void StopOwner(Handle owner);
+    // Whether the mixer is open: it opens when the first sound starts, and stays open.
+    bool MixerOpen() const { return impl_ != nullptr; }
     // Sounds still playing, over all owners.
     int ActiveVoices() const;
     // The most sounds that play at once; starting another one ends the oldest one-shot.
@@ -88,7 +90,7 @@ public:
 
 private:
     struct Impl;
-    Impl& Mixer();  // opens the mixer on first use and makes its context current
+    Impl& Mixer();  // opens the mixer when the first sound starts and makes its context current
     void OnFrameEnd();
     void Deliver(std::span<const float> samples);
 
@@ -103,7 +105,8 @@ private:
     float masterVolume_ = 1.0f;
     bool muted_ = false;
     float outputVolume_ = 1.0f;
-    std::vector<float> scaled_;  // the block at the output volume
+    std::vector<float> scaled_;   // the block at the output volume
+    std::vector<float> silence_;  // the block mixed before any sound has started
 };
 
 }  // namespace engine

@@ -41,6 +41,13 @@ std::pair<Handle, Handle> PairKey(Handle a, Handle b) {
 
 // ---------------------------------------------------------------- Bullet hooks
 
+btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 void EngineDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     owner_.DropIgnoredManifolds();
     btDiscreteDynamicsWorld::solveConstraints(info);

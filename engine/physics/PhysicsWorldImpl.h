@@ -21,6 +21,11 @@ class Collider;
 class Rigidbody;
 class PhysicsWorldImpl;
 
+// Bullet's pools for contact manifolds and pair algorithms. Its defaults hold 4096 of each, about 4 MB
+// written through at start; a level keeps a handful of manifolds and a few dozen pairs alive, so these
+// leave ample room, and a world that outgrows them takes further ones from the heap.
+btDefaultCollisionConstructionInfo CollisionPools();
+
 // Whether any component hears the contacts of a Bullet object, as found at one make-up of the scene
 // and the world.
 struct HeardCache {
@@ -146,7 +151,7 @@ public:
     Object* BodyObject(Handle collider) const override;
 
     Scene& scene;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     EngineDispatcher dispatcher{&config, *this};
     Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

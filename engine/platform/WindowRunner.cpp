@@ -17,6 +17,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 namespace {
@@ -122,6 +123,7 @@ int RunWindow(Scene& scene, const RunOptions& options) {
 
     Renderer renderer;
     RenderTarget target(screen.Width(), screen.Height());
+    std::optional<TextureDecoder> decodeAhead;
     // the game's last frame while the overlay holds it, so the overlay can be drawn again over it alone
     std::optional<RenderTarget> frozen;
     SdlInputTranslator translator, overlayTranslator;
@@ -280,6 +282,8 @@ int RunWindow(Scene& scene, const RunOptions& options) {
             if (options.exitAfterScreenshot) break;
         }
         PresentFrame(target, window, lb);
+        // with the first frame shown, the textures it did not need are decoded off the frame's path
+        if (!decodeAhead) decodeAhead.emplace();
         ++frame;
         ++fpsFrames;
 

@@ -30,10 +30,10 @@ void RegisterRenderComponents() {
     Resources::RegisterLoader<Material>(
         ".mat", [](const std::filesystem::path& f, const std::string& b) { return Material::Decode(f, b); });
     Resources::RegisterLoader<Texture>(
-        ".png", [](const std::filesystem::path& f, const std::string& b) { return Texture::Decode(f, b); });
+        ".png", [](const std::filesystem::path& f, const std::string& b) { return Texture::Open(f, b); });
     Resources::RegisterLoader<Sprite>(".png", [](const std::filesystem::path& f, const std::string& b) {
         auto s = std::make_shared<Sprite>();
-        s->texture = Texture::Decode(f, b);
+        s->texture = Texture::Open(f, b);
         return s;
     });
 }

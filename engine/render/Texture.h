@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// A texture's pixels, and for a file its name and bytes; shared with the thread that decodes ahead.
+struct TextureImage;
+
 class Texture {
 public:
     Texture(int width, int height, std::vector<uint8_t> rgba);
@@ -19,13 +22,22 @@ public:
     static std::shared_ptr<Texture> SingleChannel(int width, int height, std::vector<uint8_t> values);
     // The widest and tallest image Decode accepts: 256 MB of pixels, more than any texture of ours needs.
     static constexpr int kMaxImageSide = 8192;
-    // Decodes a PNG file; throws ResourceParseError naming `file`, also
-    // for an image beyond kMaxImageSide, before its pixels are decoded.
+    // A PNG file's texture: its header is read and checked now, its pixels decoded when first needed (by
+    // Pixels, Bind or DecodeTexturesAhead). Throws ResourceParseError naming `file` for what the header
+    // shows wrong, also for an image beyond kMaxImageSide; a fault in the pixel data is thrown the same
+    // way by whatever first needs the pixels.
+    static std::shared_ptr<Texture> Open(const std::filesystem::path& file, std::string bytes);
+    // Open, with the pixels decoded at once, so that every fault of the file is thrown here.
     static std::shared_ptr<Texture> Decode(const std::filesystem::path& file, const std::string& bytes);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    // The pixels, bottom row first; a file's are decoded again when its copy was given up. Valid until the
+    // texture is next bound.
+    const std::vector<uint8_t>& Pixels() const;
+    // Whether the pixels are in memory now. A texture from a file gives its copy up once it is on the GPU:
+    // it can always decode the file's bytes again for a new context.
+    bool HoldsPixels() const;
     bool SingleChannelData() const { return singleChannel_; }
     // Linear by default; false gives nearest-neighbour sampling.
     bool smooth = true;
@@ -34,8 +46,10 @@ public:
     void Bind() const;
 
 private:
+    Texture(std::shared_ptr<TextureImage> image, int width, int height);
+
     int width_, height_;
-    std::vector<uint8_t> pixels_;
+    std::shared_ptr<TextureImage> image_;
     bool singleChannel_ = false;
     mutable uint32_t name_ = 0;
     mutable uint32_t generation_ = 0;
@@ -44,6 +58,24 @@ public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
+};
+
+// While it lives, a thread of its own decodes the pixels of every texture opened from a file so far that
+// has neither its pixels in memory nor a GPU copy, so that the first frame to draw one does not wait for
+// its decoding. Binding a texture the thread has not reached yet decodes it at once; a texture the
+// thread is decoding is waited for. The destructor stops the thread after the texture in hand.
+class TextureDecoder {
+public:
+    TextureDecoder();
+    ~TextureDecoder();
+    TextureDecoder(const TextureDecoder&) = delete;
+    TextureDecoder& operator=(const TextureDecoder&) = delete;
+    // Waits until every texture has been tried (tests, and callers that want the work done now).
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // A picture for the UI: a texture and the part of it to show (UV rectangle, origin bottom left).

@@ -37,7 +37,6 @@ Font::Font(const std::filesystem::path& file, std::string bytes) : impl_(std::ma
     ascent_ = a * impl_->scale;
     descent_ = d * impl_->scale;
     lineGap_ = g * impl_->scale;
-    impl_->atlas.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
 }
 
 Font::~Font() {
@@ -73,6 +72,9 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) const {
             m.shelfH = 0;
         }
         if (m.shelfY + h + 1 <= kAtlasSize) {
+            // the atlas holds only the rows its shelves have reached, and the empty row above them
+            const size_t rows = static_cast<size_t>(std::min(kAtlasSize, m.shelfY + h + 1));
+            if (m.atlas.size() < rows * kAtlasSize) m.atlas.resize(rows * kAtlasSize, 0);
             // rows go into the atlas bottom-up, as GL reads textures
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
@@ -112,16 +114,17 @@ void Font::BindAtlas() const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     m.atlas.data());
-        m.dirty = false;
-        return;
+        // rows above the shelves are never sampled: glyphs sit below them with an empty row between
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        m.dirty = true;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, m.texture);
     }
-    glBindTexture(GL_TEXTURE_2D, m.texture);
     if (m.dirty) {
         // only the rows the shelves have reached can have changed
         const int rows = std::min(kAtlasSize, m.shelfY + m.shelfH + 1);
+        if (m.atlas.size() < static_cast<size_t>(rows) * kAtlasSize)
+            m.atlas.resize(static_cast<size_t>(rows) * kAtlasSize, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, rows, GL_RED, GL_UNSIGNED_BYTE, m.atlas.data());
         m.dirty = false;

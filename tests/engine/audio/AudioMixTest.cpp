@@ -142,6 +142,20 @@ TEST(AudioMix, SamplesFollowTheFrameClockExactly) {
     EXPECT_NEAR(double(c.samples.size()), 44100.0 + total * kRate, 1.0);
 }
 
+TEST(AudioMix, TheMixerOpensWithTheFirstSoundAndPlaysItFromItsFrame) {
+    Capture c;
+    c.Run(0.5);
+    EXPECT_FALSE(c.audio.MixerOpen());
+    NewSource(c).PlayOneShot(Level(0.5, 0.2));
+    EXPECT_TRUE(c.audio.MixerOpen());
+    c.Run(0.5);
+    ASSERT_EQ(c.samples.size(), 44100u);
+    EXPECT_EQ(Peak(c.Window(0.0, 0.5)), 0.0f);
+    EXPECT_NEAR(Peak(c.Window(0.5, 0.52)), 0.5f, 0.002);  // heard from the first block after it started
+    EXPECT_NEAR(Peak(c.Window(0.6, 0.69)), 0.5f, 0.002);
+    EXPECT_EQ(Peak(c.Window(0.75, 1.0)), 0.0f);
+}
+
 TEST(AudioMix, SilentAndDisabledSourcesPlayNothing) {
     Capture c;
     auto& source = NewSource(c);
