@@ -2,7 +2,7 @@
 
 # Warnings are errors on our own code only, never on the libraries we include.
 function(jl_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror)
 endfunction()
 
 # jl_engine_module(<name> [DEPS <targets>...])

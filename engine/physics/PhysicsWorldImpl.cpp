@@ -664,13 +664,13 @@ void PhysicsWorldImpl::WriteBack() {
         if (!b.inWorld || b.body->isKinematicObject() || !b.body->isActive()) continue;
         Object* o = scene.Get(b.object);
         if (o == nullptr) continue;
-        const btTransform& world = b.body->getWorldTransform();
+        const btTransform& placed = b.body->getWorldTransform();
         Transform& t = o->GetTransform();
-        t.SetPosition(ToGlm(world(b.offsetInverse.getOrigin())));
+        t.SetPosition(ToGlm(placed(b.offsetInverse.getOrigin())));
         // A body that does not turn (most are frozen) would write the very rotation it wrote last step.
-        if (!(b.rotationWritten && world.getBasis() == b.writtenBasis && t.Rotation() == b.lastRotation)) {
-            t.SetRotation(ToGlm((world * b.offsetInverse).getRotation()));
-            b.writtenBasis = world.getBasis();
+        if (!(b.rotationWritten && placed.getBasis() == b.writtenBasis && t.Rotation() == b.lastRotation)) {
+            t.SetRotation(ToGlm((placed * b.offsetInverse).getRotation()));
+            b.writtenBasis = placed.getBasis();
             b.rotationWritten = true;
         }
         // Remember what the transform reads back, so only a real move by code counts as one.

@@ -59,7 +59,7 @@ TEST_P(TriggerSweep, EntersAndLeavesOnceAtTheStepsTheGeometryPredicts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, TriggerSweep, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "MovedByCode" : "VelocityDriven"; });
+                         [](const auto& test) { return test.param ? "MovedByCode" : "VelocityDriven"; });
 
 // A ball that code moves up and down over a static floor: one begin per landing, none while it rests.
 TEST_F(PhysicsScene, BallMovedByCodeBeginsOneCollisionPerLanding) {
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         TeardownCase{"DeactivateOther",
                      [](engine::Scene&, engine::Object&, engine::Object& o) { o.SetActive(false); },
                      {kEnter, kExit, kExit}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace physics_test

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       c.SetDirection(engine::CapsuleCollider::Direction::X);
                   },
                   glm::vec3(1.0f), 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace physics_test

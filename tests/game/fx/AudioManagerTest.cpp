@@ -107,8 +107,8 @@ TEST_F(AudioManagerTest, LoadsEveryClipOfBothTablesAtItsPath) {
 
     // The clips themselves: short, normalised, never clipping.
     std::vector<std::shared_ptr<const engine::AudioClip>> clips;
-    for (const auto& [key, audio] : manager->SoundEffects()) clips.push_back(audio.Clip());
-    for (const auto& [key, audio] : manager->UISounds()) clips.push_back(audio.Clip());
+    for (const auto& [key, effect] : manager->SoundEffects()) clips.push_back(effect.Clip());
+    for (const auto& [key, sound] : manager->UISounds()) clips.push_back(sound.Clip());
     for (const auto& clip : clips) {
         SCOPED_TRACE(clip->Name());
         ASSERT_NE(clip, nullptr);

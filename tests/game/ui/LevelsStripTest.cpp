@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{12, 11, 2, {false, true, false, true}, false, 20},
                       // The strip's last box is past the largest int.
                       StripCase{2147483646, 2147483646, 1, {false, true, false, true}, false, 0}),
-    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+    [](const auto& test) { return "Level" + std::to_string(test.param.level); });
 
 TEST(LevelStripFor, PutsTheSavedLevelInItsGroupOfFive) {
     struct Case {

@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, PanelAmountsTest,
                                            AmountCase{0, 1, "1x", "0", "4x", "0", "0", "0", 0},
                                            AmountCase{1500, 1, "1x", "1,500", "4x", "6000", "1500", "1500",
                                                       20}),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.coins)) + "CoinsAt" +
-                                    std::to_string(static_cast<int>(info.param.multiplier * 10)) + "Tenths";
+                         [](const auto& test) {
+                             return std::to_string(static_cast<int>(test.param.coins)) + "CoinsAt" +
+                                    std::to_string(static_cast<int>(test.param.multiplier * 10)) + "Tenths";
                          });
 
 TEST_F(PanelsTest, SuccessTimelineAndTitle) {
