@@ -16,12 +16,17 @@ function(jl_engine_module name)
   jl_warnings(engine_${name})
 endfunction()
 
-# jl_test(<name> SOURCES_DIR <dir> DEPS <targets>...)
-# One GoogleTest executable per folder of tests/, discovered by ctest.
+# jl_test(<name> DEPS <targets>... [SOURCES <files>...])
+# One GoogleTest executable per folder of tests/, discovered by ctest: every .cpp of the folder that calls
+# it, and any shared helpers named in SOURCES.
 function(jl_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "${name}: no .cpp in ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
   # Every test binary fails a test that misuses the engine (tests/support/MisuseFailsTests.cpp).
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/MisuseFailsTests.cpp)
+  add_executable(${name} ${sources} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/MisuseFailsTests.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} engine_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   jl_warnings(${name})
