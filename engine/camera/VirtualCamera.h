@@ -13,16 +13,18 @@
 namespace engine {
 
 // How the rig reads its offsets. The rig is locked to a heading: the yaw of the virtual camera's own
-// object (a rig facing world +x watches rows that come down the track along -x). Heights are read as
-// they stand; of the horizontal part of an offset only its length counts, laid along the heading, ahead
-// when the offset's forward (z) component is positive and behind when it is negative. A rig that swung
-// to the side would show the lanes unevenly; a track-locked one keeps the target centred between them.
+// object (a rig facing world +x looks along +x, and what moves along -x comes towards it). Heights are read
+// as they stand; of the horizontal part of an offset only its length counts, laid along the heading, ahead
+// when the offset's forward (z) component is positive and behind when it is negative. A rig that swung to
+// the side would frame the ground on either side of the target unevenly; one locked to the heading keeps
+// the target on the picture's centre line.
 //
 // With the follow offset (15.5, 50, -20) the camera stands 25.3 units behind the target and 50 above it;
 // with the tracked-object offset (348, -195, 75) it looks at a point 356 units ahead and 195 below the
 // target, a pitch of about 33 degrees. Through a 75-degree vertical lens on a portrait screen this puts a
-// target at x = 38 in the lower fifth of the picture, the lanes at z = -13 and 13 inside its edges, and
-// the track up to x = 250 above it, so the rows come down the screen towards the viewer.
+// target at x = 38 in the lower fifth of the picture, points 13 units to either side of it inside the
+// picture's edges, and the ground up to x = 250 above it, so what comes along -x comes down the screen
+// towards the viewer.
 
 // Body: holds the camera at `followOffset` from the (damped) follow target.
 struct CameraBody {
