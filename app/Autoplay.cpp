@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"

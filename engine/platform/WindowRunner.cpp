@@ -8,10 +8,10 @@
 #include <optional>
 #include <thread>
 
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/PresentFrame.h"
-#include "engine/platform/Screen.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GL.h"

@@ -6,8 +6,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/JsonMath.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "game/core/GameManager.h"
 
 #include "engine/core/Scene.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 int GameManager::TargetHeight(int screenWidth, int screenHeight) {
     const float aspect = static_cast<float>(screenHeight) / static_cast<float>(screenWidth);

@@ -6,7 +6,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/WindowRunner.h"
 #include "game/core/GameSettings.h"
 #include "game/core/SceneManager.h"

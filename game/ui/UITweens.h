@@ -6,7 +6,7 @@
 
 #include "engine/tween/Tweens.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 class Object;

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "engine/core/Object.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Letterbox.h"
-#include "engine/platform/Screen.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/WindowRunner.h"
 #include "engine/render/Camera.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "UIFixture.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 

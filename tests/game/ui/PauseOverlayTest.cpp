@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/platform/Screen.h"
 #include "engine/platform/WindowRunner.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameSettings.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/UISafeArea.h"

@@ -16,8 +16,8 @@ struct PixelRect {
     bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
 };
 
-// Kept header-only on purpose: render and UI read it without linking the window code, and it works the same
-// headless, where no window exists.
+// A scene service of the core module, below everything that uses it: render and UI read it, the window
+// follows it, and a headless run, which has no window, keeps one just the same.
 class Screen : public SceneService {
 public:
     // A phone-shaped portrait target until the game asks for its own.
@@ -30,13 +30,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Sizes below one pixel are raised to one; the window letterboxes whatever aspect results.
-    void SetResolution(int width, int height, bool fullScreen = false, int preferredRefreshRate = 0) {
-        width_ = width < 1 ? 1 : width;
-        height_ = height < 1 ? 1 : height;
-        fullScreen_ = fullScreen;
-        refreshRate_ = preferredRefreshRate;
-        ++changeCount_;
-    }
+    void SetResolution(int width, int height, bool fullScreen = false, int preferredRefreshRate = 0);
     bool FullScreen() const { return fullScreen_; }
     void SetFullScreen(bool on) {
         fullScreen_ = on;
@@ -52,17 +46,9 @@ public:
 
     // The part of the screen not hidden by notches, rounded corners or system bars. A desktop shows the
     // whole image, unless a phone's notch and home bar are simulated.
-    PixelRect SafeArea() const {
-        const float top = notchTop_ > height_ ? static_cast<float>(height_) : notchTop_;
-        float bottom = homeBar_;
-        if (top + bottom > height_) bottom = height_ - top;
-        return {0.0f, bottom, static_cast<float>(width_), height_ - top - bottom};
-    }
+    PixelRect SafeArea() const;
     // Insets in pixels of the render size: a notch at the top, a home bar at the bottom. Zero for none.
-    void SimulateNotch(float topInset, float bottomInset) {
-        notchTop_ = topInset < 0 ? 0 : topInset;
-        homeBar_ = bottomInset < 0 ? 0 : bottomInset;
-    }
+    void SimulateNotch(float topInset, float bottomInset);
     // The insets of a common notched phone at a 720 px wide image.
     void SimulateTypicalNotch() { SimulateNotch(88.0f, 68.0f); }
 
