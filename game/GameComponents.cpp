@@ -12,12 +12,14 @@
 #include "game/fx/AnimationManager.h"
 #include "game/fx/RegisterAudioComponents.h"
 #include "game/player/RegisterPlayerComponents.h"
+#include "game/render/GameShaders.h"
 #include "game/ui/RegisterUIComponents.h"
 
 void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterGameShaders();
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAudioComponents();

@@ -31,6 +31,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUIComponents.h"
 #include "engine/ui/Text.h"
+#include "game/render/GameShaders.h"
 
 using namespace engine;
 
@@ -193,6 +194,7 @@ void Present(const RenderTarget& target, Window& window) {
 
 int main() {
     RegisterUIComponents();
+    RegisterGameShaders();  // the game's materials name them
     WindowOptions wo;
     wo.offscreen = true;
     wo.width = kW;

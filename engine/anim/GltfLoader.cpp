@@ -182,16 +182,20 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
     return true;
 }
 
+ModelMaterialMaker& MaterialMaker() {
+    static ModelMaterialMaker make;
+    return make;
+}
+
 std::shared_ptr<Material> MaterialFor(const tinygltf::Model& g, int index) {
     glm::vec4 color(0.8f, 0.8f, 0.8f, 1.0f);
     if (index >= 0 && static_cast<size_t>(index) < g.materials.size()) {
         const auto& f = g.materials[static_cast<size_t>(index)].pbrMetallicRoughness.baseColorFactor;
         if (f.size() == 4) color = {f[0], f[1], f[2], f[3]};
     }
-    auto m = std::make_shared<Material>("Jelly");
+    if (MaterialMaker()) return MaterialMaker()(color);
+    auto m = std::make_shared<Material>("Unlit");
     m->SetColor("_Color", color);
-    // The side away from the light: the same hue at half the value.
-    m->SetColor("_ColorDimCurve", glm::vec4(glm::vec3(color) * 0.5f, 1.0f));
     return m;
 }
 
@@ -426,6 +430,10 @@ void ReadAnimations(const Reader& r, const tinygltf::Model& g, Model& model) {
 }
 
 }  // namespace
+
+void SetModelMaterialMaker(ModelMaterialMaker make) {
+    MaterialMaker() = std::move(make);
+}
 
 std::shared_ptr<Model> LoadGltf(const fs::path& file, const std::string& bytes) {
     tinygltf::TinyGLTF loader;

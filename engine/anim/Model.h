@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -57,5 +58,10 @@ void BuildModel(const Model& model, Object& host);
 
 // Lets the resource store read models and their clips from ".gltf" and ".glb" files.
 void RegisterModelLoaders();
+
+// How a model's part gets its material from the base colour its file gives it. Unset, the part is drawn
+// "Unlit" in that colour; a game with a look of its own sets this before its models load.
+using ModelMaterialMaker = std::function<std::shared_ptr<Material>(const glm::vec4& baseColor)>;
+void SetModelMaterialMaker(ModelMaterialMaker make);
 
 }  // namespace engine

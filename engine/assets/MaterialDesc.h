@@ -7,8 +7,8 @@
 
 namespace engine {
 
-// {"shader": "Jelly", "colors": {"_Color": [r, g, b, a]}, "floats": {"_Glossiness": 0.5},
-//  "textures": {"_MainTex": "Sprites/Ball"}}; a colour may leave out alpha (1).
+// {"shader": "Unlit", "colors": {"_Color": [r, g, b, a]}, "floats": {"_Glossiness": 0.5},
+//  "textures": {"_MainTex": "Sprites/Dot"}}; a colour may leave out alpha (1).
 struct MaterialDesc {
     std::string shader;
     std::map<std::string, glm::vec4> colors;

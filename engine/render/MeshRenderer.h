@@ -12,7 +12,7 @@ namespace engine {
 
 class MeshRenderer : public Component {
 public:
-    // {"mesh":"Sphere", "materials":["Materials/Jelly/Ball0", …], "enabled":true}
+    // {"mesh":"Sphere", "materials":["Materials/Floor", …], "enabled":true}
     void Load(const nlohmann::json& props) override;
 
     std::shared_ptr<const Mesh> GetMesh() const { return mesh_; }

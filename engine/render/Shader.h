@@ -1,7 +1,8 @@
-// GLSL programs built from one source that compiles both as GL 3.3 core and as GLSL ES 3.00, and the
-// built-in shaders materials name ("Jelly", "Splat", "Sky", "Unlit").
+// GLSL programs built from one source that compiles both as GL 3.3 core and as GLSL ES 3.00, and the shaders
+// materials name: the engine's own ("Unlit", "Sky") and those a game registers.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -131,8 +132,13 @@ struct ShaderDef {
     std::function<void(const ShaderProgram&, const Material&, const glm::vec3& lightColor)> deriveUniforms;
 };
 
-// The built-in definition with this name, or null.
+// Makes a shader that materials can name. Register at start-up, before anything that names it loads: a
+// material file naming a shader that is not there yet fails to load. A name already taken throws
+// ShaderError, since renderers keep the programs they built from the first definition.
+void RegisterShader(ShaderDef def);
+// The definition with this name, the engine's own or registered, or null.
 const ShaderDef* FindShaderDef(std::string_view name);
-const std::vector<ShaderDef>& BuiltinShaderDefs();
+// Every definition: the engine's own, then the registered ones in the order they came.
+const std::deque<ShaderDef>& ShaderDefs();
 
 }  // namespace engine

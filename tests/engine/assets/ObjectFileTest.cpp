@@ -184,17 +184,17 @@ TEST_F(ObjectFileTest, TemplatesThatMultiplyAreStoppedWithTheirIncludeChain) {
 }
 
 TEST_F(ObjectFileTest, MaterialsReadColoursFloatsAndTextures) {
-    dir.Write("Materials/Jelly.mat", R"({"shader": "Jelly",
+    dir.Write("Materials/Ball.mat", R"({"shader": "Unlit",
         "colors": {"_Color": [1, 0.5, 0.25, 0.5], "_ColorDimCurve": [0, 0, 1]},
         "floats": {"_Glossiness": 0.8}, "textures": {"_MainTex": "Sprites/Dot"}})");
-    const auto m = Resources::Load<engine::MaterialDesc>("Materials/Jelly");
-    EXPECT_EQ(m->shader, "Jelly");
+    const auto m = Resources::Load<engine::MaterialDesc>("Materials/Ball");
+    EXPECT_EQ(m->shader, "Unlit");
     EXPECT_EQ(m->colors.at("_Color"), glm::vec4(1, 0.5f, 0.25f, 0.5f));
     EXPECT_EQ(m->colors.at("_ColorDimCurve"), glm::vec4(0, 0, 1, 1));
     EXPECT_FLOAT_EQ(m->floats.at("_Glossiness"), 0.8f);
     EXPECT_EQ(m->textures.at("_MainTex"), "Sprites/Dot");
 
-    dir.Write("Materials/Bad.mat", "{\"shader\": \"Jelly\",\n \"colors\": {\"_Color\": [1, 0]}}");
+    dir.Write("Materials/Bad.mat", "{\"shader\": \"Unlit\",\n \"colors\": {\"_Color\": [1, 0]}}");
     try {
         Resources::Load<engine::MaterialDesc>("Materials/Bad");
         FAIL() << "loaded";

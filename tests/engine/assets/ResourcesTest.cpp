@@ -27,7 +27,7 @@ private:
 TEST_F(ResourcesTest, LoadsEachKindByPathWithoutExtensionAndSharesIt) {
     dir.Write("Prefabs/Platform/Ring.json", R"({"name": "Ring"})");
     dir.Write("Util/Names.txt", "Ann\nBob\n");
-    dir.Write("Materials/Red.mat", R"({"shader": "Jelly", "colors": {"_Color": [1, 0, 0]}})");
+    dir.Write("Materials/Red.mat", R"({"shader": "Unlit", "colors": {"_Color": [1, 0, 0]}})");
 
     auto ring = Resources::Load<engine::ObjectDesc>("Prefabs/Platform/Ring");
     EXPECT_EQ(ring->name, "Ring");

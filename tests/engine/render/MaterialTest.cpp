@@ -13,26 +13,26 @@ namespace engine {
 namespace {
 
 TEST(MaterialTest, ReadsAsTheShaderDefaultUntilSetAndCopiesEverything) {
-    Material jelly("Jelly");
-    EXPECT_TRUE(jelly.HasProperty("_ColorDimCurve"));
-    EXPECT_FALSE(jelly.HasProperty("_FlatRimColor"));
-    EXPECT_EQ(jelly.GetColor("_Color"), glm::vec4(1));
-    jelly.SetColor("_Color", {1, 0, 0, 1});
-    jelly.SetFloat("_Custom", 2.5f);
-    EXPECT_TRUE(jelly.HasProperty("_Custom"));
+    Material sky("Sky");
+    EXPECT_TRUE(sky.HasProperty("_Exponent"));
+    EXPECT_FALSE(sky.HasProperty("_MainTex"));
+    EXPECT_EQ(sky.GetColor("_Color1"), glm::vec4(0.55f, 0.8f, 1.0f, 1));
+    sky.SetColor("_Color1", {1, 0, 0, 1});
+    sky.SetFloat("_Custom", 2.5f);
+    EXPECT_TRUE(sky.HasProperty("_Custom"));
 
-    Material copy("Splat");
-    copy.CopyPropertiesFrom(jelly);
-    EXPECT_EQ(copy.ShaderName(), "Jelly");
-    EXPECT_EQ(copy.GetColor("_Color"), glm::vec4(1, 0, 0, 1));
+    Material copy("Unlit");
+    copy.CopyPropertiesFrom(sky);
+    EXPECT_EQ(copy.ShaderName(), "Sky");
+    EXPECT_EQ(copy.GetColor("_Color1"), glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(copy.GetFloat("_Custom"), 2.5f);
-    copy.SetColor("_Color", {0, 1, 0, 1});
-    EXPECT_EQ(jelly.GetColor("_Color"), glm::vec4(1, 0, 0, 1));
+    copy.SetColor("_Color1", {0, 1, 0, 1});
+    EXPECT_EQ(sky.GetColor("_Color1"), glm::vec4(1, 0, 0, 1));
 }
 
 TEST(MaterialTest, ARendererMakesItsOwnInstanceOnFirstChangeAndLeavesTheSharedOneAlone) {
     Scene scene;
-    auto shared = std::make_shared<Material>("Jelly");
+    auto shared = std::make_shared<Material>("Sky");
     shared->SetColor("_Color", {0, 0, 1, 1});
     auto& a = scene.CreateObject("a").AddComponent<MeshRenderer>();
     auto& b = scene.CreateObject("b").AddComponent<MeshRenderer>();
@@ -73,15 +73,15 @@ protected:
 };
 
 TEST_F(MaterialFileTest, LoadsShaderColoursFloatsAndQueueAndRejectsBadFiles) {
-    Write("Ball", R"({"shader":"Jelly","colors":{"_Color":[1,0.5,0],"_ColorDimCurve":[0.5,0.25,0,1]},
+    Write("Ball", R"({"shader":"Unlit","colors":{"_Color":[1,0.5,0],"_ColorDimCurve":[0.5,0.25,0,1]},
                       "floats":{"_RimStrength":0.5,"_Transparent":1}})");
     auto m = Resources::Load<Material>("Materials/Ball");
-    EXPECT_EQ(m->ShaderName(), "Jelly");
+    EXPECT_EQ(m->ShaderName(), "Unlit");
     EXPECT_EQ(m->GetColor("_Color"), glm::vec4(1, 0.5f, 0, 1));
     EXPECT_EQ(m->GetFloat("_RimStrength"), 0.5f);
     EXPECT_EQ(m->Queue(), RenderQueue::Transparent);
 
-    Write("Broken", "{\"shader\":\"Jelly\",\n \"colors\": {\"_Color\": [1,0,]}}");
+    Write("Broken", "{\"shader\":\"Unlit\",\n \"colors\": {\"_Color\": [1,0,]}}");
     Write("Unknown", R"({"shader":"Chrome"})");
     for (const char* path : {"Materials/Broken", "Materials/Unknown"}) {
         SCOPED_TRACE(path);

@@ -17,7 +17,7 @@ void ExpectColorNear(const glm::vec4& got, const glm::vec4& want) {
 
 class MaterialTweenTest : public ::testing::Test {
 protected:
-    MaterialTweenTest() : shared_(std::make_shared<Material>("Jelly")) {
+    MaterialTweenTest() : shared_(std::make_shared<Material>("Unlit")) {
         shared_->SetColor("_Color", {0, 0, 1, 1});
         renderer_ = &scene_.CreateObject("ring").AddComponent<MeshRenderer>();
         renderer_->SetSharedMaterial(0, shared_);

@@ -114,63 +114,6 @@ TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
     }
 }
 
-TEST_F(RenderPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
-    Object& lightObj = scene_.CreateObject("Light");
-    lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the left half is lit
-    lightObj.AddComponent<Light>();
-    // a ball, lit per pixel, and a box turned to show a lit and a shadowed face, lit once per face
-    const struct {
-        const char* mesh;
-        float turn;
-    } cases[] = {{"Sphere", 0.0f}, {"Box", 45.0f}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mesh);
-        MeshRenderer& shape = Add(c.mesh, "Jelly", {0, 0, 10}, 5.0f);
-        shape.GetTransform().SetEulerAngles({0, c.turn, 0});
-        Material& m = shape.GetMaterial();
-        const glm::vec4 color(0.95f, 0.2f, 0.45f, 1), dim(0.35f, 0.05f, 0.3f, 1);
-        m.SetColor("_Color", color);
-        m.SetColor("_ColorDimCurve", dim);
-        m.SetFloat("_Gloss", 0.0f);
-        m.SetFloat("_RimStrength", 0.0f);
-        RenderFrame();
-        const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
-        const glm::vec3 edge = camera_->WorldToScreenPoint({1.5f, 0, 10});  // 0.6 of the radius to the right
-        const int dx = static_cast<int>(edge.x - centre.x);
-        ASSERT_GT(dx, 4);
-        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)), Bytes(color),
-                          3);
-        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)), Bytes(dim), 3);
-        scene_.DestroyImmediate(&shape.GetObject());
-    }
-}
-
-TEST_F(RenderPixelTest, AShadeOffsetDarkensALitBallTowardsItsOutline) {
-    Object& lightObj = scene_.CreateObject("Light");
-    lightObj.GetTransform().SetEulerAngles({0, 0, 0});  // from behind the camera, straight at the ball
-    lightObj.AddComponent<Light>();
-    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 10}, 5.0f);
-    Material& m = ball.GetMaterial();
-    const glm::vec4 color(0.2f, 0.6f, 1.0f, 1), dim(0.05f, 0.2f, 0.6f, 1);
-    m.SetColor("_Color", color);
-    m.SetColor("_ColorDimCurve", dim);
-    m.SetFloat("_Gloss", 0.0f);
-    m.SetFloat("_RimStrength", 0.0f);
-    const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
-    const glm::vec3 near = camera_->WorldToScreenPoint({2.25f, 0, 10});  // 0.9 of the radius out
-    const auto at = [&](const glm::vec3& p) { return Pixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
-    RenderFrame();
-    EXPECT_PIXEL_NEAR(at(near), Bytes(color), 3);  // head-on light leaves the whole face lit
-    m.SetFloat("_ShadeSoftness", 0.45f);
-    m.SetFloat("_ShadeOffset", 0.5f);
-    RenderFrame();
-    EXPECT_PIXEL_NEAR(at(centre), Bytes(color), 3);
-    // seen from the camera, the light's cosine there is about 0.66: three quarters of the way to lit
-    const int b = at(near).b, lo = Bytes(dim).b, hi = Bytes(color).b;
-    EXPECT_LT(b, lo + 0.85f * (hi - lo));
-    EXPECT_GT(b, lo + 0.5f * (hi - lo));
-}
-
 TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
     RenderSettings& rs = scene_.Service<RenderSettings>();
     rs.fog = true;
@@ -329,7 +272,7 @@ TEST_F(RenderPixelTest, ParticlesDrawInTheirStartColour) {
 
 TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     // filling the view, the full ring; a speck far off, its coarsest version
-    MeshRenderer& ring = Add("Torus", "Jelly", {0, 0, 35}, 80.0f);
+    MeshRenderer& ring = Add("Torus", "Unlit", {0, 0, 35}, 80.0f);
     ring.GetTransform().SetEulerAngles({90, 0, 0});
     RenderFrame();
     const int near = renderer_->LastStats().triangles;
@@ -341,7 +284,7 @@ TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
 
     // a squashed ball far off is still drawn squashed, not from an undeformed coarser version
     scene_.DestroyImmediate(&ring.GetObject());
-    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 400}, 5.0f);
+    MeshRenderer& ball = Add("Sphere", "Unlit", {0, 0, 400}, 5.0f);
     Deformable& host = ball.GetObject().AddComponent<Deformable>();
     Object& squash = scene_.CreateObject("Squash and Stretch", &ball.GetTransform());
     host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());

@@ -65,6 +65,17 @@ inline std::unique_ptr<Window> OffscreenEsWindow(int width, int height, std::str
     }
 }
 
+// Builds every variant of `def` the renderer can ask for: fog, each switch, and the flat-faced or the skinned
+// form, in every combination; a failure names the variant.
+inline void ExpectEveryVariantBuilds(Renderer& renderer, const ShaderDef& def) {
+    const uint32_t switches = (2u << def.switches.size()) - 1u;
+    for (const uint32_t form : {0u, Renderer::kFlatFacesVariant, Renderer::kSkinnedVariant})
+        for (uint32_t bits = 0; bits <= switches; ++bits) {
+            SCOPED_TRACE(def.name + " variant " + std::to_string(bits) + " form " + std::to_string(form));
+            EXPECT_NO_THROW(renderer.MaterialProgram(def, bits | form));
+        }
+}
+
 // Colour channels 0..1 to bytes, for comparisons with read-back pixels.
 inline glm::ivec3 Bytes(const glm::vec4& c) {
     return glm::ivec3(glm::round(glm::clamp(glm::vec3(c), 0.0f, 1.0f) * 255.0f));

@@ -46,7 +46,7 @@ TEST(EsFrameTest, AWholeFrameDrawsInAGlslEsContext) {
     ball.GetTransform().SetLocalScale(glm::vec3(3));
     auto& mr = ball.AddComponent<MeshRenderer>();
     mr.SetMesh(Mesh::Builtin("Sphere"));
-    mr.SetSharedMaterial(std::make_shared<Material>("Jelly"));
+    mr.SetSharedMaterial(std::make_shared<Material>("Unlit"));
     Object& puff = scene.CreateObject("Puff");
     puff.GetTransform().SetPosition({0, 2, 8});
     auto& ps = puff.AddComponent<ParticleSystem>();

@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RegisterRenderComponents.h"
 #include "game/core/ResourceLoader.h"
+#include "game/render/GameShaders.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         engine::RegisterRenderComponents();
         engine::RegisterAudioResources();
+        RegisterGameShaders();
         previous_ = engine::Resources::Root();
         root_ = std::filesystem::temp_directory_path() / ("jl_loader_assets_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root_);

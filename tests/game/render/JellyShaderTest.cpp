@@ -1,0 +1,134 @@
+// The game's jelly look, drawn offscreen: its colours under the light and on the shadow side, the soft
+// band between them, every variant of its shaders under GLSL ES, and the characters' models taking it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/Model.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "game/render/GameShaders.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+class JellyPixelTest : public OffscreenGl {
+protected:
+    void SetUp() override {
+        RegisterGameShaders();
+        OffscreenGl::SetUp();
+        Object& camObj = scene_.CreateObject("Main Camera");
+        camObj.SetTag("MainCamera");
+        camera_ = &camObj.AddComponent<Camera>();
+        camera_->backgroundColor = {0, 0, 0, 1};
+    }
+    // A mesh with its own material of `shader`, at a position and uniform scale.
+    MeshRenderer& Add(const char* mesh, const char* shader, glm::vec3 pos, float scale) {
+        Object& o = scene_.CreateObject(mesh);
+        o.GetTransform().SetPosition(pos);
+        o.GetTransform().SetLocalScale(scale);
+        auto& mr = o.AddComponent<MeshRenderer>();
+        mr.SetMesh(Mesh::Builtin(mesh));
+        mr.SetSharedMaterial(std::make_shared<Material>(shader));
+        return mr;
+    }
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(JellyPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the left half is lit
+    lightObj.AddComponent<Light>();
+    // a ball, lit per pixel, and a box turned to show a lit and a shadowed face, lit once per face
+    const struct {
+        const char* mesh;
+        float turn;
+    } cases[] = {{"Sphere", 0.0f}, {"Box", 45.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        MeshRenderer& shape = Add(c.mesh, "Jelly", {0, 0, 10}, 5.0f);
+        shape.GetTransform().SetEulerAngles({0, c.turn, 0});
+        Material& m = shape.GetMaterial();
+        const glm::vec4 color(0.95f, 0.2f, 0.45f, 1), dim(0.35f, 0.05f, 0.3f, 1);
+        m.SetColor("_Color", color);
+        m.SetColor("_ColorDimCurve", dim);
+        m.SetFloat("_Gloss", 0.0f);
+        m.SetFloat("_RimStrength", 0.0f);
+        RenderFrame();
+        const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
+        const glm::vec3 edge = camera_->WorldToScreenPoint({1.5f, 0, 10});  // 0.6 of the radius to the right
+        const int dx = static_cast<int>(edge.x - centre.x);
+        ASSERT_GT(dx, 4);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)), Bytes(color),
+                          3);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)), Bytes(dim), 3);
+        scene_.DestroyImmediate(&shape.GetObject());
+    }
+}
+
+TEST_F(JellyPixelTest, AShadeOffsetDarkensALitBallTowardsItsOutline) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.GetTransform().SetEulerAngles({0, 0, 0});  // from behind the camera, straight at the ball
+    lightObj.AddComponent<Light>();
+    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 10}, 5.0f);
+    Material& m = ball.GetMaterial();
+    const glm::vec4 color(0.2f, 0.6f, 1.0f, 1), dim(0.05f, 0.2f, 0.6f, 1);
+    m.SetColor("_Color", color);
+    m.SetColor("_ColorDimCurve", dim);
+    m.SetFloat("_Gloss", 0.0f);
+    m.SetFloat("_RimStrength", 0.0f);
+    const glm::vec3 centre = camera_->WorldToScreenPoint({0, 0, 10});
+    const glm::vec3 near = camera_->WorldToScreenPoint({2.25f, 0, 10});  // 0.9 of the radius out
+    const auto at = [&](const glm::vec3& p) { return Pixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(at(near), Bytes(color), 3);  // head-on light leaves the whole face lit
+    m.SetFloat("_ShadeSoftness", 0.45f);
+    m.SetFloat("_ShadeOffset", 0.5f);
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(at(centre), Bytes(color), 3);
+    // seen from the camera, the light's cosine there is about 0.66: three quarters of the way to lit
+    const int b = at(near).b, lo = Bytes(dim).b, hi = Bytes(color).b;
+    EXPECT_LT(b, lo + 0.85f * (hi - lo));
+    EXPECT_GT(b, lo + 0.5f * (hi - lo));
+}
+
+TEST(GameShadersTest, EveryVariantOfTheGameShadersCompilesAsGlslEs) {
+    RegisterGameShaders();
+    std::string why;
+    const std::unique_ptr<Window> window = OffscreenEsWindow(64, 64, &why);
+    if (!window) GTEST_SKIP() << "no GLES 3.0 context here: " << why;
+    Renderer renderer;
+    for (const char* name : {"Jelly", "Splat"}) {
+        const ShaderDef* def = FindShaderDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        ExpectEveryVariantBuilds(renderer, *def);
+    }
+}
+
+TEST(GameShadersTest, ACharactersPartsAreJellyWithTheirShadowSideAtHalfTheirColour) {
+    RegisterGameShaders();
+    RegisterAnimComponents();
+    Resources::ClearCache();
+    const auto model = Resources::Load<Model>("Characters/Character");
+    int parts = 0;
+    for (const auto& mesh : model->meshes)
+        for (const Model::Primitive& p : mesh) {
+            ASSERT_NE(p.material, nullptr);
+            EXPECT_EQ(p.material->ShaderName(), "Jelly");
+            const glm::vec4 c = p.material->GetColor("_Color");
+            EXPECT_EQ(p.material->GetColor("_ColorDimCurve"), glm::vec4(glm::vec3(c) * 0.5f, 1.0f));
+            ++parts;
+        }
+    EXPECT_GT(parts, 0);
+}
+
+}  // namespace
+}  // namespace engine::test
