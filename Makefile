@@ -26,7 +26,7 @@ play: build
 
 test: build asan
 	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@scripts/bench.sh $(BUILD_RELEASE)

@@ -16,6 +16,30 @@ function(jl_engine_module name)
   jl_warnings(engine_${name})
 endfunction()
 
+# What every test of the sanitizer build runs with, on top of the sanitizers' defaults: leak checking, with
+# libraries kept loaded to the end (tests/support/KeepLibrariesLoaded.cpp) and the GL driver's own leaks
+# suppressed by library name (tests/lsan.supp).
+set(JL_TEST_ENV "")
+if(JL_SANITIZE AND JL_BUILD_TESTS)
+  add_library(jl_keep_libraries_loaded SHARED ${PROJECT_SOURCE_DIR}/tests/support/KeepLibrariesLoaded.cpp)
+  # It is preloaded into the uninstrumented programs a test runs too (cmake), so it needs no sanitizer.
+  target_compile_options(jl_keep_libraries_loaded PRIVATE -fno-sanitize=all)
+  target_link_options(jl_keep_libraries_loaded PRIVATE -fno-sanitize=all)
+  set_target_properties(jl_keep_libraries_loaded PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(preload ${CMAKE_BINARY_DIR}/tests/libjl_keep_libraries_loaded.so)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's sanitizer runtime is a shared library, which must come first of everything preloaded.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so OUTPUT_VARIABLE asan_runtime
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(preload "${asan_runtime}:${preload}")
+  endif()
+  # GCC 12's leak check crashed in some test processes, its tracer faulting as it scanned the dynamic
+  # thread-local blocks it records by intercepting __tls_get_addr; with that interception off it does not,
+  # and a leak in our own code is reported as before.
+  set(JL_TEST_ENV "LD_PRELOAD=${preload}"
+                  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
+endif()
+
 # jl_test(<name> DEPS <targets>... [SOURCES <files>...])
 # One GoogleTest executable per folder of tests/, discovered by ctest: every .cpp of the folder that calls
 # it, and any shared helpers named in SOURCES.
@@ -32,8 +56,12 @@ function(jl_test name)
   jl_warnings(${name})
   # Every test runs headless: offscreen video, the dummy audio driver, two llvmpipe threads. The variables
   # go through a launcher because a list of them does not survive test discovery's property passing.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=2;JL_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+  set(launcher /usr/bin/env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
+               JL_ASSETS=${PROJECT_SOURCE_DIR}/assets ${JL_TEST_ENV})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  if(TARGET jl_keep_libraries_loaded)
+    add_dependencies(${name} jl_keep_libraries_loaded)  # test discovery runs the binary as soon as it links
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
