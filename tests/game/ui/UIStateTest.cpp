@@ -65,6 +65,23 @@ TEST_F(UIStateTest, ShortDelayOnlyShortensMenuAndGameTransitions) {
     EXPECT_NEAR(Node("SafeArea/DIMBg").GetComponent<engine::Image>()->Alpha(), GUIManager::DimAmount, 0.01f);
 }
 
+TEST_F(UIStateTest, AControllerGoneMidTransitionOpensNothingAfterwards) {
+    // The game's screen waits on a delay; a panel waits on the dim's fade.
+    const std::pair<UIState, const char*> cases[] = {{UIState::InGame, "SafeArea/CurrentLevelProgress"},
+                                                     {UIState::FailLevel, "LevelFailedSection"}};
+    for (const auto& [state, section] : cases) {
+        SCOPED_TRACE(section);
+        Launch();
+        WaitFor(UIState::MainMenu);
+        RunFor(0.5f);
+        engine::Object& opened = Node(section);
+        ui->SetUIState(state, false);
+        scene->Destroy(ui);
+        RunFor(1.0f);
+        EXPECT_FALSE(opened.ActiveSelf());
+    }
+}
+
 TEST_F(UIStateTest, PreloadAndForeignStatesAreRejectedUnlessTheGuardHolds) {
     Launch();
     WaitFor(UIState::MainMenu);
