@@ -20,6 +20,7 @@
 #include "engine/nav/RegisterNavComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RegisterRenderComponents.h"
+#include "game/render/GameShaders.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterNavComponents();
+    RegisterGameShaders();  // the chase field's materials name them
     dtAllocSetCustom(CountedDetourAlloc, std::free);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
