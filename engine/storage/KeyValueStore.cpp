@@ -201,6 +201,12 @@ void KeyValueStore::SetInt(std::string_view key, int value) {
     Save();
 }
 
+void KeyValueStore::SetInts(std::initializer_list<std::pair<std::string_view, int>> values) {
+    for (const auto& [key, value] : values)
+        state_.entries.insert_or_assign(std::string(key), StoreValue(static_cast<int32_t>(value)));
+    Save();
+}
+
 void KeyValueStore::SetString(std::string_view key, std::string value) {
     state_.entries.insert_or_assign(std::string(key), StoreValue(std::move(value)));
     Save();

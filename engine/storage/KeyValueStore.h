@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/storage/StoreFile.h"
 
@@ -41,6 +43,8 @@ public:
     bool HasKey(std::string_view key) const;
 
     void SetInt(std::string_view key, int value);
+    // Several integers in one write: they reach the disk together, at the cost of one write, or not at all.
+    void SetInts(std::initializer_list<std::pair<std::string_view, int>> values);
     void SetString(std::string_view key, std::string value);
     void DeleteKey(std::string_view key);
     void DeleteAll();

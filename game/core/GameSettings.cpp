@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace {
 constexpr const char* kSoundKey = "sound";
@@ -15,8 +18,11 @@ constexpr const char* kWindowHeight = "window_height";
 constexpr const char* kWindowFullscreen = "window_fullscreen";
 
 // A setter writes only what changed: every write is a synced file replacement.
+bool Holds(const engine::KeyValueStore& store, const std::pair<std::string_view, int>& kv) {
+    return store.HasKey(kv.first) && store.GetInt(kv.first, 0) == kv.second;
+}
 void Put(engine::KeyValueStore& store, const char* key, int value) {
-    if (!store.HasKey(key) || store.GetInt(key, 0) != value) store.SetInt(key, value);
+    if (!Holds(store, {key, value})) store.SetInt(key, value);
 }
 }  // namespace
 
@@ -72,9 +78,14 @@ std::optional<SavedWindow> GameSettings::Window() const {
 }
 
 void GameSettings::SetWindow(const SavedWindow& w) {
-    Put(store_, kWindowX, w.x);
-    Put(store_, kWindowY, w.y);
-    Put(store_, kWindowWidth, w.width);
-    Put(store_, kWindowHeight, w.height);
-    Put(store_, kWindowFullscreen, w.fullscreen ? 1 : 0);
+    const std::pair<std::string_view, int> place[] = {{kWindowX, w.x},
+                                                      {kWindowY, w.y},
+                                                      {kWindowWidth, w.width},
+                                                      {kWindowHeight, w.height},
+                                                      {kWindowFullscreen, w.fullscreen ? 1 : 0}};
+    if (std::all_of(std::begin(place), std::end(place), [&](const auto& kv) { return Holds(store_, kv); }))
+        return;
+    // one write for the whole place: closing the game pays for one durable save, and a crash while it is
+    // written leaves the old place or the new one, never half of each
+    store_.SetInts({place[0], place[1], place[2], place[3], place[4]});
 }

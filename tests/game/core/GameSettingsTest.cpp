@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
+#include "engine/storage/StoreFile.h"
 #include "game/core/GameSettings.h"
 #include "tests/engine/TempDir.h"
 
@@ -37,6 +40,28 @@ TEST(GameSettingsTest, EverySettingSurvivesARestart) {
     EXPECT_EQ(s.Window()->x, -40);
     EXPECT_EQ(s.Window()->height, 900);
     EXPECT_TRUE(s.Window()->fullscreen);
+}
+
+// How many times the settings file was written: its generation number.
+uint64_t Writes(const testutil::TempDir& dir) {
+    std::ifstream in(dir.Path() / GameSettings::kFileName, std::ios::binary);
+    const auto g = engine::DecodeStore(std::string(std::istreambuf_iterator<char>(in), {}));
+    return g ? g->generation : 0;
+}
+
+TEST(GameSettingsTest, TheWindowsPlaceIsOneWriteAndNoneWhenItDidNotMove) {
+    testutil::TempDir dir;
+    GameSettings s = GameSettings::Open(dir.Path());
+    s.SetWindow({10, 20, 500, 900, false});
+    const uint64_t first = Writes(dir);
+    EXPECT_GT(first, 0u);
+    s.SetWindow({10, 20, 500, 900, false});
+    EXPECT_EQ(Writes(dir), first);
+    s.SetWindow({10, 20, 500, 900, true});
+    EXPECT_EQ(Writes(dir), first + 1);
+    s.SetWindow({11, 21, 501, 901, true});
+    EXPECT_EQ(Writes(dir), first + 2);
+    EXPECT_EQ(GameSettings::Open(dir.Path()).Window()->width, 501);
 }
 
 TEST(GameSettingsTest, ADamagedFileGivesTheDefaults) {
