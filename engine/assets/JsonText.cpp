@@ -1,5 +1,6 @@
 #include "engine/assets/JsonText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string_view>
@@ -19,6 +20,8 @@ public:
     explicit Cursor(const std::string& t) : t_(t) {
         if (t_.compare(0, 3, "\xEF\xBB\xBF") == 0) i_ = 3;
     }
+    // At a value's first byte, found before.
+    Cursor(const std::string& t, size_t at) : t_(t), i_(at) {}
     size_t Pos() const { return i_; }
     char Peek() {
         SkipSpace();
@@ -290,9 +293,53 @@ std::string Quoted(const std::string& text) {
     return quoted;
 }
 
+JsonText::Found JsonText::Locate(const json::json_pointer& where) const {
+    if (where.empty()) {
+        Cursor c(bytes_);
+        c.Peek();
+        return {c.Pos(), true};
+    }
+    const std::string key = where.to_string();
+    if (const auto it = located_.find(key); it != located_.end()) return it->second;
+    const json::json_pointer parent = where.parent_pointer();
+    const std::string& token = where.back();
+    Found found{0, false};
+    // the array element before this one, when already found, is a single value back
+    const bool index = !token.empty() && token.find_first_not_of("0123456789") == std::string::npos;
+    const auto before = index && token != "0" ? located_.find((parent / (std::stoul(token) - 1)).to_string())
+                                              : located_.end();
+    if (before != located_.end() && before->second.exact) {
+        Cursor c(bytes_, before->second.offset);
+        c.SkipValue();
+        if (c.Peek() == ',') {
+            c.Advance();
+            c.Peek();
+            found = {c.Pos(), true};
+        } else {
+            found = {Locate(parent).offset, false};  // the array ends before this index
+        }
+    } else {
+        const Found outer = Locate(parent);
+        found = {outer.offset, false};
+        if (outer.exact) {
+            Cursor c(bytes_, outer.offset);
+            if (Enter(c, token)) found = {c.Pos(), true};
+        }
+    }
+    located_.emplace(key, found);
+    return found;
+}
+
 std::string JsonText::Place(const json::json_pointer& where) const {
-    int line, column;
-    LineColumnOf(bytes_, LocateJsonPointer(bytes_, where), &line, &column);
+    if (lineStarts_.empty()) {
+        lineStarts_.push_back(0);
+        for (size_t i = 0; i < bytes_.size(); ++i)
+            if (bytes_[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+    const size_t offset = std::min(Locate(where).offset, bytes_.size());
+    const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    const auto line = static_cast<size_t>(next - lineStarts_.begin());
+    const size_t column = offset - *(next - 1) + 1;
     return file_ + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 

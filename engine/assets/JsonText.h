@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -33,9 +35,20 @@ public:
                  size_t count) const;
 
 private:
+    // Where the value `where` points to begins, and whether it is there at all (else the closest
+    // enclosing value's start). Remembered for every value asked about, so that the places of a file's
+    // many objects, asked in the file's order, cost one pass over it rather than one pass each.
+    struct Found {
+        size_t offset;
+        bool exact;
+    };
+    Found Locate(const nlohmann::json::json_pointer& where) const;
+
     std::string file_;
     std::string bytes_;
     nlohmann::json root_;
+    mutable std::unordered_map<std::string, Found> located_;
+    mutable std::vector<size_t> lineStarts_;  // filled on the first place asked for
 };
 
 // `text` in double quotes for a message, cut to its first 60 bytes and "..." when longer: a file's own names
