@@ -127,3 +127,15 @@ if(NOT code EQUAL 0 OR NOT demo MATCHES "goes to ${shared}/jellylanes-demo-[^/]+
    OR NOT victim STREQUAL "the player's own file\n" OR NOT IS_DIRECTORY ${shared}/jellylanes-demo-data)
   message(FATAL_ERROR "the demo exited with ${code}: ${demo}${demo_err}; the linked file holds: ${victim}")
 endif()
+
+# A window nobody could see keeps no place: a run offscreen leaves the player's next window as it was.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+                        ${GAME} --mute --frames 3 --data-dir ${WORK}/offscreen-data
+                OUTPUT_VARIABLE offscreen ERROR_VARIABLE offscreen_err RESULT_VARIABLE code)
+set(settings "")
+if(EXISTS ${WORK}/offscreen-data/settings.kv)
+  file(READ ${WORK}/offscreen-data/settings.kv settings HEX)  # binary: the text would stop at a zero byte
+endif()
+if(NOT code EQUAL 0 OR settings MATCHES "77696e646f775f")  # "window_"
+  message(FATAL_ERROR "an offscreen run exited with ${code} (${offscreen}${offscreen_err}) and saved: ${settings}")
+endif()

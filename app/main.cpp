@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Window.h"
 #include "engine/platform/WindowRunner.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/DataDirectory.h"
@@ -119,7 +120,8 @@ int RunGame(const Options& options) {
         run.minimumSize = {300, 650};
         if (const std::optional<SavedWindow> w = settings.Window())
             run.placement = engine::WindowPlacement{w->x, w->y, w->width, w->height, w->fullscreen};
-        if (!options.demo)
+        // a window nobody could see (the demo, no display) leaves the player's own place alone
+        if (!options.demo && engine::DisplayAvailable())
             run.placementAtExit = [&settings](const engine::WindowPlacement& p) {
                 settings.SetWindow({p.x, p.y, p.width, p.height, p.fullscreen});
             };
