@@ -110,7 +110,9 @@ int RunGame(const Options& options) {
         run.title = "Jelly Lanes";
         run.offscreen = options.demo;
         run.maxFrames = options.frames ? static_cast<long>(*options.frames) : 0;
-        run.afterFrame = [&](long) {
+        run.afterFrame = [&](long frame) {
+            // with the first frame shown, the mixer opens on a thread of its own before the first sound
+            if (frame == 0) audio.OpenMixerAhead();
             bot.BeforeFrame();
             return !levelsDone();
         };

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/WavWriter.h"
@@ -197,6 +198,7 @@ AudioSystem::AudioSystem(Scene& scene) : scene_(scene) {
 }
 
 AudioSystem::~AudioSystem() {
+    if (opener_.joinable()) opener_.join();
     CloseOutputDevice();
     recorder_.reset();
     impl_.reset();
@@ -207,21 +209,26 @@ void AudioSystem::SetFormat(AudioFormat format) {
         throw std::invalid_argument("audio: the mix must be mono or stereo");
     if (format.sampleRate < 8000 || format.sampleRate > 192000)
         throw std::invalid_argument("audio: unsupported mix rate " + std::to_string(format.sampleRate));
-    if (impl_ != nullptr || renderedFrames_ > 0 || outputDevice_ != 0 || recorder_ != nullptr)
+    if (impl_ != nullptr || opener_.joinable() || renderedFrames_ > 0 || outputDevice_ != 0 ||
+        recorder_ != nullptr)
         throw std::logic_error("audio: the mix format cannot change once mixing has begun");
     format_ = format;
 }
 
-AudioSystem::Impl& AudioSystem::Mixer() {
-    if (impl_ != nullptr) {
-        impl_->MakeCurrent();
-        return *impl_;
-    }
-    auto impl = std::make_unique<Impl>();
-    // The mix is rendered offline and reaches the speakers through SDL, so OpenAL needs none of its own
-    // outputs. Left to itself, its first call would probe them all, connecting to whatever sound server
-    // the environment names (over the network, if that is what it names), even in a muted headless run.
+namespace {
+
+// The mix is rendered offline and reaches the speakers through SDL, so OpenAL needs none of its own
+// outputs. Left to itself, its first call would probe them all, connecting to whatever sound server the
+// environment names (over the network, if that is what it names), even in a muted headless run.
+void KeepOpenAlOffline() {
     setenv("ALSOFT_DRIVERS", "null", 1);
+}
+
+}  // namespace
+
+// Opens the loopback device and its context; touches no context state, so any thread may run it.
+std::unique_ptr<AudioSystem::Impl> AudioSystem::OpenMixer(AudioFormat format) {
+    auto impl = std::make_unique<Impl>();
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE)
         throw std::runtime_error("audio: the OpenAL library cannot render offline (no ALC_SOFT_loopback)");
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -232,18 +239,47 @@ AudioSystem::Impl& AudioSystem::Mixer() {
         throw std::runtime_error("audio: the OpenAL library lacks its loopback functions");
     impl->device = openLoopback(nullptr);
     if (impl->device == nullptr) throw std::runtime_error("audio: cannot open the OpenAL loopback device");
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, format_.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
-                            ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, format_.sampleRate,
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, format.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, format.sampleRate,
                             ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_MONO_SOURCES,
                             kMaxVoices, ALC_STEREO_SOURCES, kMaxVoices,
                             // no effects are ever applied, so no voice needs room for effect sends
                             ALC_MAX_AUXILIARY_SENDS, 0, 0};
     impl->context = alcCreateContext(impl->device, attrs);
     if (impl->context == nullptr) throw std::runtime_error("audio: cannot create the OpenAL mixing context");
+    impl->block.resize(kBlockFrames * static_cast<size_t>(format.channels));
+    return impl;
+}
+
+void AudioSystem::OpenMixerAhead() {
+    if (impl_ != nullptr || opener_.joinable()) return;
+    KeepOpenAlOffline();
+    opener_ = std::thread([this, format = format_] {
+        try {
+            opened_ = OpenMixer(format);
+        } catch (...) {
+            openFailure_ = std::current_exception();
+        }
+    });
+}
+
+AudioSystem::Impl& AudioSystem::Mixer() {
+    if (impl_ != nullptr) {
+        impl_->MakeCurrent();
+        return *impl_;
+    }
+    std::unique_ptr<Impl> impl;
+    if (opener_.joinable()) {
+        opener_.join();
+        if (openFailure_) std::rethrow_exception(std::exchange(openFailure_, nullptr));
+        impl = std::move(opened_);
+    } else {
+        KeepOpenAlOffline();
+        impl = OpenMixer(format_);
+    }
     impl->MakeCurrent();
     alDistanceModel(AL_NONE);
     alListenerf(AL_GAIN, masterVolume_);
-    impl->block.resize(kBlockFrames * static_cast<size_t>(format_.channels));
     impl_ = std::move(impl);
     return *impl_;
 }

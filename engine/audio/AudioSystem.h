@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -83,6 +85,9 @@ public:
     void StopOwner(Handle owner);
     // Whether the mixer is open: it opens when the first sound starts, and stays open.
     bool MixerOpen() const { return impl_ != nullptr; }
+    // Opens the mixer on a thread of its own, which takes several milliseconds, so that the first sound
+    // does not wait for it; the mix format is then fixed. Does nothing once the mixer is open or opening.
+    void OpenMixerAhead();
     // Sounds still playing, over all owners.
     int ActiveVoices() const;
     // The most sounds that play at once; starting another one ends the oldest one-shot.
@@ -91,12 +96,16 @@ public:
 private:
     struct Impl;
     Impl& Mixer();  // opens the mixer when the first sound starts and makes its context current
+    static std::unique_ptr<Impl> OpenMixer(AudioFormat format);
     void OnFrameEnd();
     void Deliver(std::span<const float> samples);
 
     Scene& scene_;
     AudioFormat format_;
     std::unique_ptr<Impl> impl_;
+    std::thread opener_;              // opening the mixer ahead of the first sound
+    std::unique_ptr<Impl> opened_;    // what it opened, for the first sound to take over
+    std::exception_ptr openFailure_;  // or why it could not
     std::unique_ptr<WavWriter> recorder_;
     SampleListener listener_;
     uint32_t outputDevice_ = 0;

@@ -143,17 +143,22 @@ TEST(AudioMix, SamplesFollowTheFrameClockExactly) {
 }
 
 TEST(AudioMix, TheMixerOpensWithTheFirstSoundAndPlaysItFromItsFrame) {
-    Capture c;
-    c.Run(0.5);
-    EXPECT_FALSE(c.audio.MixerOpen());
-    NewSource(c).PlayOneShot(Level(0.5, 0.2));
-    EXPECT_TRUE(c.audio.MixerOpen());
-    c.Run(0.5);
-    ASSERT_EQ(c.samples.size(), 44100u);
-    EXPECT_EQ(Peak(c.Window(0.0, 0.5)), 0.0f);
-    EXPECT_NEAR(Peak(c.Window(0.5, 0.52)), 0.5f, 0.002);  // heard from the first block after it started
-    EXPECT_NEAR(Peak(c.Window(0.6, 0.69)), 0.5f, 0.002);
-    EXPECT_EQ(Peak(c.Window(0.75, 1.0)), 0.0f);
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "opened ahead" : "opened by the sound");
+        Capture c;
+        c.Run(0.25);
+        if (ahead) c.audio.OpenMixerAhead();
+        c.Run(0.25);
+        EXPECT_FALSE(c.audio.MixerOpen());
+        NewSource(c).PlayOneShot(Level(0.5, 0.2));
+        EXPECT_TRUE(c.audio.MixerOpen());
+        c.Run(0.5);
+        ASSERT_EQ(c.samples.size(), 44100u);
+        EXPECT_EQ(Peak(c.Window(0.0, 0.5)), 0.0f);
+        EXPECT_NEAR(Peak(c.Window(0.5, 0.52)), 0.5f, 0.002);  // heard from the first block after it started
+        EXPECT_NEAR(Peak(c.Window(0.6, 0.69)), 0.5f, 0.002);
+        EXPECT_EQ(Peak(c.Window(0.75, 1.0)), 0.0f);
+    }
 }
 
 TEST(AudioMix, SilentAndDisabledSourcesPlayNothing) {
@@ -222,4 +227,8 @@ TEST(AudioMix, FormatIsFixedOnceMixingHasBegun) {
     EXPECT_THROW(c.audio.SetFormat({kRate, 6}), std::invalid_argument);
     c.Run(0.1);
     EXPECT_THROW(c.audio.SetFormat({48000, 2}), std::logic_error);
+    engine::Scene ahead;
+    auto& audio = ahead.Service<engine::AudioSystem>();
+    audio.OpenMixerAhead();
+    EXPECT_THROW(audio.SetFormat({48000, 1}), std::logic_error);
 }
