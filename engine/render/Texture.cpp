@@ -142,7 +142,7 @@ const std::vector<uint8_t>& Texture::Pixels() const {
 
 bool Texture::HoldsPixels() const {
     std::lock_guard lock(image_->mutex);
-    return image_->decoded;
+    return image_->pixels.capacity() != 0;  // the memory itself, not only whether it is up to date
 }
 
 void Texture::Bind() const {
