@@ -91,9 +91,9 @@ namespace {
 // The sky's depth in normalised device coordinates: just inside the far plane, behind all.
 constexpr float kSkyDepth = 0.99999f;
 
-// The sky's bands are 64 rows high, a software rasteriser's tile height: every tile then lies wholly inside
-// one band's triangle and is filled without testing a single edge. With at least 24 bands (thinner ones on
-// a small screen) the gradient's curve shows no corners at 8 bits a channel.
+// The sky's bands are 64 rows high, a software rasteriser's tile height, so that a band's edges test no tile
+// they do not bound; only the diagonal that halves each of its rectangles crosses tiles. With at least 24
+// bands (thinner ones on a small screen) the gradient's curve shows no corners at 8 bits a channel.
 int SkyBandRows(int height) {
     return std::clamp(height / 24, 1, 64);
 }
@@ -118,13 +118,14 @@ void Renderer::AddOverlay(std::string name, OverlayPass pass) {
 }
 
 Renderer::Renderer()
-    : white_(Texture::Solid(255, 255, 255, 255)), generation_(LiveGlGeneration()), es_(GlContextIsEs()) {
-    glGenVertexArrays(1, &emptyVao_);
-}
+    : white_(Texture::Solid(255, 255, 255, 255)), generation_(LiveGlGeneration()), es_(GlContextIsEs()) {}
 
 Renderer::~Renderer() {
     if (generation_ != LiveGlGeneration()) return;  // the context and everything in it are gone
-    glDeleteVertexArrays(1, &emptyVao_);
+    if (skyVao_ != 0) {
+        glDeleteVertexArrays(1, &skyVao_);
+        glDeleteBuffers(1, &skyVbo_);
+    }
     if (particleVao_ != 0) {
         glDeleteVertexArrays(1, &particleVao_);
         glDeleteBuffers(1, &particleVbo_);
@@ -486,7 +487,6 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao_);
     prog.Set("uSkyDepth", kSkyDepth);
     const int bandRows = SkyBandRows(size.y);
     const glm::mat4 inverseViewProj = glm::inverse(frame_.viewProj);
@@ -500,12 +500,16 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
                            occluders_.begin() + static_cast<std::ptrdiff_t>(occluderCount_),
                            [&](const ConvexOccluder& o) { return o.Hides(inverseViewProj, lo, hi); });
     };
-    glEnable(GL_SCISSOR_TEST);
+    // The sky is drawn in one go as rectangles a band high, two triangles each.
+    skyCorners_.clear();
+    auto addRect = [&](int x0, int x1, int y0, int y1) {
+        const glm::vec2 lo = glm::vec2(x0, y0) * pixel - 1.0f, hi = glm::vec2(x1, y1) * pixel - 1.0f;
+        skyCorners_.insert(skyCorners_.end(), {lo, {hi.x, lo.y}, hi, lo, hi, {lo.x, hi.y}});
+        stats_.skyPixels += (x1 - x0) * (y1 - y0);
+    };
     for (int y0 = 0; y0 < size.y; y0 += bandRows) {
         const int y1 = std::min(size.y, y0 + bandRows);
         if (occluderCount_ > 0 && hidden(0, size.x, y0, y1)) continue;
-        prog.Set("uSkyBand",
-                 glm::vec2(static_cast<float>(y0), static_cast<float>(y1)) / static_cast<float>(size.y));
         // Where an occluder hides only part of the band (the far end of a floor, say), the band is drawn in
         // runs of columns a tile wide around what is hidden.
         for (int x0 = 0; x0 < size.x;) {
@@ -513,15 +517,34 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
             while (x1 < size.x &&
                    (occluderCount_ == 0 || !hidden(x1, std::min(size.x, x1 + kSkyColumn), y0, y1)))
                 x1 = std::min(size.x, x1 + kSkyColumn);
-            if (x1 > x0) {
-                glScissor(x0, y0, x1 - x0, y1 - y0);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++stats_.drawCalls;
-            }
+            if (x1 > x0) addRect(x0, x1, y0, y1);
             x0 = x1 == x0 ? std::min(size.x, x0 + kSkyColumn) : x1;
         }
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (skyCorners_.empty()) {
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    if (skyVao_ == 0) {
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    }
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(skyCorners_.size() * sizeof(glm::vec2));
+    if (skyCorners_.size() > skyCapacity_) {
+        skyCapacity_ = skyCorners_.capacity();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyCapacity_ * sizeof(glm::vec2)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, skyCorners_.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyCorners_.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(skyCorners_.size() / 3);
     glDepthMask(GL_TRUE);
 }
 

@@ -68,6 +68,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int triangles = 0;
+        int skyPixels = 0;  // what the sky was drawn over, before the depth test
     };
     const Stats& LastStats() const { return stats_; }
     // Mutable so overlays can count their own draws.
@@ -114,7 +115,10 @@ private:
     // The frame's draw lists, kept between frames so that drawing allocates nothing once warmed up.
     std::vector<DrawItem> opaque_, transparent_;
     std::shared_ptr<Texture> white_;
-    uint32_t emptyVao_ = 0;
+    // The sky's rectangles' corners, in normalised device coordinates.
+    std::vector<glm::vec2> skyCorners_;
+    uint32_t skyVao_ = 0, skyVbo_ = 0;
+    size_t skyCapacity_ = 0;
     uint32_t particleVao_ = 0, particleVbo_ = 0, particleEbo_ = 0;
     size_t particleCapacity_ = 0;
     std::vector<float> particleScratch_;

@@ -131,27 +131,20 @@ void main() {
 )";
 
 // The sky covers the screen behind everything: _Color1 at the bottom edge, _Color2 at the top. It is drawn
-// as a stack of bands, each one screen-wide triangle cut to its rows by the scissor, whose corners carry the
-// gradient's line through the band's two edges; so each of its many pixels costs no more than the
-// interpolation of one colour, and no triangle edge crosses the screen.
+// as rectangles a band of rows high, whose corners carry the gradient's colour at the band's two edges; so
+// each of its many pixels costs no more than the interpolation of one colour.
 const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aPosition;  // a corner, on the lower or upper edge of its band
 uniform vec4 _Color1;
 uniform vec4 _Color2;
 uniform float _Exponent;
-uniform vec2 uSkyBand;  // the band's lower and upper edge, as fractions of the screen's height
 uniform float uSkyDepth;  // just inside the far plane: behind all
 SCREEN_LINEAR out vec3 vColor;
-vec3 Gradient(float y) {
-    float t = pow(y, _Exponent);
-    t = t * t * (3.0 - 2.0 * t);
-    return mix(_Color1.rgb, _Color2.rgb, t);
-}
 void main() {
-    // (-1, -1), (3, -1), (-1, 3): the screen is the lower left quarter of this triangle
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    float along = (p.y * 0.5 + 0.5 - uSkyBand.x) / (uSkyBand.y - uSkyBand.x);
-    vColor = mix(Gradient(uSkyBand.x), Gradient(uSkyBand.y), along);
-    gl_Position = vec4(p, uSkyDepth, 1.0);
+    float t = pow(aPosition.y * 0.5 + 0.5, _Exponent);
+    t = t * t * (3.0 - 2.0 * t);
+    vColor = mix(_Color1.rgb, _Color2.rgb, t);
+    gl_Position = vec4(aPosition, uSkyDepth, 1.0);
 }
 )";
 const char* kSkyFragment = R"(

@@ -77,12 +77,13 @@ TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
     const glm::vec3 wide(400, 52, 400);  // its top 4 below the camera, from beside it to far ahead
     floor.GetObject().SetActive(false);
     RenderFrame();
-    const int skyOnly = renderer_->LastStats().drawCalls;
+    EXPECT_EQ(renderer_->LastStats().skyPixels, kWidth * kHeight);
     floor.GetObject().SetActive(true);
     frameWith({0, -30, 200}, wide);
     EXPECT_PIXEL_NEAR(Pixel(0, 0), glm::ivec3(0, 255, 0), 0);
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight - 1), Bytes(sky.GetColor("_Color2")), 3);
-    EXPECT_LT(renderer_->LastStats().drawCalls, skyOnly);  // the floor's one draw, and fewer of the sky's
+    // the floor hides nearly half the screen, which the sky then leaves out
+    EXPECT_LT(renderer_->LastStats().skyPixels, kWidth * kHeight * 3 / 5);
 
     const struct {
         const char* what;
