@@ -64,6 +64,21 @@ void main() {
 
 }  // namespace
 
+// One object of an instanced draw, as the INSTANCED variant's attributes read it.
+struct Renderer::InstanceRecord {
+    glm::mat4 model;
+    glm::mat3 normalMatrix;
+    glm::vec4 values[3];  // its material's own values (see ShaderDef::instanceValues)
+};
+
+// An instanced draw of list items that go together, nearest first.
+struct Renderer::Batch {
+    const DrawItem* lead;  // the nearest; its material gives what the others share with it
+    uint32_t firstInstance;
+    uint32_t instanceCount;
+    float pixels;  // about the screen area they cover together
+};
+
 struct Renderer::ListingView {
     float pixelsPerUnit;  // pixels one world unit spans at depth 1, to pick round meshes' versions by size
     float bandPixels;     // a sky band's area: a mesh that could hide a whole band covers at least this
@@ -122,6 +137,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer() {
     if (generation_ != LiveGlGeneration()) return;  // the context and everything in it are gone
+    if (instanceVbo_ != 0) glDeleteBuffers(1, &instanceVbo_);
     if (skyVao_ != 0) {
         glDeleteVertexArrays(1, &skyVao_);
         glDeleteBuffers(1, &skyVbo_);
@@ -152,7 +168,7 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def) {
 uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog, bool flatFaces) {
     uint32_t v = fog && def.fogged ? 1u : 0u;
     if (flatFaces && def.flatFacesVariant) v |= kFlatFacesVariant;
-    for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
+    for (size_t i = 0; i < def.switches.size() && i < kMaxSwitches; ++i)
         if (const ShaderSwitch& w = def.switches[i];
             w.equals ? m.GetFloat(w.property) == *w.equals : m.GetFloat(w.property) != 0.0f)
             v |= 2u << i;
@@ -163,9 +179,11 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     if (!def.fogged) variant &= ~1u;
     const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
     const bool skinned = (variant & kSkinnedVariant) != 0;
-    if (def.switches.size() < 29) variant &= (2u << def.switches.size()) - 1u;
+    const bool instanced = (variant & kInstancedVariant) != 0;
+    if (def.switches.size() < kMaxSwitches) variant &= (2u << def.switches.size()) - 1u;
     if (flat) variant |= kFlatFacesVariant;
     if (skinned) variant |= kSkinnedVariant;
+    if (instanced) variant |= kInstancedVariant;
     const auto key = std::make_tuple(&def, variant, fogClip);
     if (auto it = materialPrograms_.find(key); it != materialPrograms_.end()) return *it->second;
     std::string name = def.name + "#" + std::to_string(variant) + (fogClip ? "#clip" : "");
@@ -177,7 +195,8 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     if (variant & 1u) defines += "#define FOG\n";
     if (flat) defines += "#define FLAT_FACES\n";
     if (skinned) defines += "#define SKINNED\n";
-    for (size_t i = 0; i < def.switches.size() && i < 30; ++i)
+    if (instanced) defines += "#define INSTANCED\n";
+    for (size_t i = 0; i < def.switches.size() && i < kMaxSwitches; ++i)
         if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
     const ShaderProgram& prog = Program(name, defines + def.vertex, defines + def.fragment);
     prog.LocateProperties(def.properties);
@@ -224,6 +243,7 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
     if (cam != nullptr) {
         CollectDraws(scene, SetUpFrame(scene, *cam, size, skyCovers));
         SortDraws();
+        BatchDraws();
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -234,13 +254,13 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
 
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        DrawList(opaque_);
+        DrawBatches(opaqueBatches_);
         DrawSky(scene, size);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawList(transparent_);
+        DrawBatches(transparentBatches_);
         DrawParticles(scene, *cam);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
@@ -403,25 +423,103 @@ void Renderer::SortDraws() {
     });
 }
 
+// Draws that go in one instanced draw: the same part of the same mesh with the same program, and materials
+// alike in everything but what their objects may hold on their own.
+bool Renderer::DrawnTogether(const DrawItem& a, const DrawItem& b) const {
+    if (a.mesh != b.mesh || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount || a.def != b.def ||
+        a.fogged != b.fogged || a.splitAtFog != b.splitAtFog || a.skin != nullptr || b.skin != nullptr)
+        return false;
+    if (a.material == b.material) return true;
+    const ShaderDef& def = *a.def;
+    const uint32_t variant = Variant(def, *a.material, a.fogged);
+    if (variant != Variant(def, *b.material, b.fogged)) return false;
+    for (const ShaderProperty& p : def.properties) {
+        if (p.perInstance && def.instanceValues) continue;
+        if (p.onlyWithSwitch >= 0 && (variant & (2u << p.onlyWithSwitch)) == 0) continue;
+        switch (p.kind) {
+            case PropertyKind::Color:
+                if (a.material->GetColor(p.name) != b.material->GetColor(p.name)) return false;
+                break;
+            case PropertyKind::Float:
+                if (a.material->GetFloat(p.name) != b.material->GetFloat(p.name)) return false;
+                break;
+            case PropertyKind::Texture:
+                if (a.material->GetTexture(p.name) != b.material->GetTexture(p.name)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+// Gathers the frame's draws into instanced ones and hands the GPU every object's own values in one upload.
+// An opaque draw takes in every later one it can go with: the depth test keeps the picture as it was, and
+// each batch still runs near to far. A transparent one blends over what was drawn before it, so there only
+// neighbours in the far-to-near order go together.
+void Renderer::BatchDraws() {
+    instances_.clear();
+    GroupDraws(opaque_, opaqueBatches_, false);
+    GroupDraws(transparent_, transparentBatches_, true);
+    if (instances_.empty()) return;
+    if (instanceVbo_ == 0) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (instances_.size() > instanceCapacity_) {
+        instanceCapacity_ = instances_.capacity();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(InstanceRecord)),
+                     nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceRecord)),
+                    instances_.data());
+}
+
+void Renderer::GroupDraws(const std::vector<DrawItem>& list, std::vector<Batch>& batches,
+                          bool neighboursOnly) {
+    batches.clear();
+    grouped_.assign(list.size(), 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (grouped_[i] != 0) continue;
+        Batch batch{&list[i], static_cast<uint32_t>(instances_.size()), 0, 0.0f};
+        for (size_t j = i; j < list.size(); ++j) {
+            if (grouped_[j] != 0) continue;
+            if (j != i && !DrawnTogether(list[i], list[j])) {
+                if (neighboursOnly) break;
+                continue;
+            }
+            grouped_[j] = 1;
+            const DrawItem& item = list[j];
+            InstanceRecord& r = instances_.emplace_back();
+            r.model = item.model;
+            r.normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            if (item.def->instanceValues)
+                item.def->instanceValues(*item.material, frame_.lightColor, r.values);
+            ++batch.instanceCount;
+            batch.pixels += item.pixels;
+        }
+        batches.push_back(batch);
+    }
+}
+
 // A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves cut at
 // the start, so that the pixels of the near half skip the fog.
-void Renderer::DrawList(const std::vector<DrawItem>& list) {
+void Renderer::DrawBatches(const std::vector<Batch>& batches) {
     current_ = nullptr;
-    for (const DrawItem& item : list) {
-        if (item.splitAtFog) {
-            DrawOne(item, false, FogSide::Near);
-            DrawOne(item, true, FogSide::Far);
+    for (const Batch& batch : batches) {
+        if (batch.lead->splitAtFog) {
+            DrawBatch(batch, false, FogSide::Near);
+            DrawBatch(batch, true, FogSide::Far);
         } else {
-            DrawOne(item, item.fogged, FogSide::Whole);
+            DrawBatch(batch, batch.lead->fogged, FogSide::Whole);
         }
     }
 }
 
-void Renderer::DrawOne(const DrawItem& item, bool fog, FogSide side) {
+void Renderer::DrawBatch(const Batch& batch, bool fog, FogSide side) {
+    const DrawItem& item = *batch.lead;
     const ShaderDef& def = *item.def;
     const uint32_t vao = item.mesh->Bind();
-    const uint32_t variant = item.skin != nullptr ? Variant(def, *item.material, fog) | kSkinnedVariant
-                                                  : Variant(def, *item.material, fog, item.mesh->FlatFaces());
+    const uint32_t variant =
+        kInstancedVariant |
+        (item.skin != nullptr ? Variant(def, *item.material, fog) | kSkinnedVariant
+                              : Variant(def, *item.material, fog, item.mesh->FlatFaces()));
     const ShaderProgram& prog = MaterialProgram(def, variant, side != FogSide::Whole);
     if (&prog != current_) {
         UseForFrame(prog);
@@ -432,8 +530,6 @@ void Renderer::DrawOne(const DrawItem& item, bool fog, FogSide side) {
     else
         glDisable(GL_CULL_FACE);
     ApplyMaterial(prog, def, *item.material);
-    prog.Set(FrameUniform::Model, item.model);
-    prog.Set(FrameUniform::NormalMatrix, glm::inverseTranspose(glm::mat3(item.model)));
     if (item.skin != nullptr)
         prog.Set(FrameUniform::Joints, item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
     if (side != FogSide::Whole) {
@@ -445,12 +541,35 @@ void Renderer::DrawOne(const DrawItem& item, bool fog, FogSide side) {
         glEnable(GL_CLIP_DISTANCE0);
     }
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
+    PointAtInstances(batch.firstInstance);
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)),
+        static_cast<GLsizei>(batch.instanceCount));
     if (side != FogSide::Whole) glDisable(GL_CLIP_DISTANCE0);
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(item.indexCount / 3);
-    handOver_.AfterDraw(item.pixels);
+    stats_.triangles += static_cast<int>(item.indexCount / 3 * batch.instanceCount);
+    handOver_.AfterDraw(batch.pixels);
+}
+
+// Points the bound vertex array's per-object attributes (the INSTANCED variant's locations 5 to 14) at the
+// instance buffer, from record `first` on.
+void Renderer::PointAtInstances(uint32_t first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    static_assert(sizeof(InstanceRecord) == sizeof(float) * (16 + 9 + 12), "the attributes read it packed");
+    constexpr GLsizei kStride = sizeof(InstanceRecord);
+    const uintptr_t base = static_cast<uintptr_t>(first) * kStride;
+    auto attribute = [&](GLuint location, GLint size, uintptr_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, kStride,
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) attribute(5 + c, 4, c * sizeof(glm::vec4));  // the model matrix's columns
+    for (GLuint c = 0; c < 3; ++c)
+        attribute(9 + c, 3, sizeof(glm::mat4) + c * sizeof(glm::vec3));  // the normals'
+    for (GLuint v = 0; v < 3; ++v)
+        attribute(12 + v, 4, sizeof(glm::mat4) + sizeof(glm::mat3) + v * sizeof(glm::vec4));
 }
 
 void Renderer::RenderOverlays(Scene& scene, glm::ivec2 size) {

@@ -59,6 +59,10 @@ public:
     static constexpr uint32_t kFlatFacesVariant = 1u << 31;
     // The variant bit of a skinned mesh (SKINNED: the vertex stage blends joint matrices).
     static constexpr uint32_t kSkinnedVariant = 1u << 30;
+    // The variant bit of an instanced draw (INSTANCED: each object's matrices and own values are attributes).
+    static constexpr uint32_t kInstancedVariant = 1u << 29;
+    // Switches beyond these many are not compiled in: the bits above are the forms'.
+    static constexpr size_t kMaxSwitches = 28;
     // The variant a material needs: the switches its properties turn on, fog while the scene has it, and
     // the flat-faced form for such meshes.
     static uint32_t Variant(const ShaderDef& def, const Material& material, bool fog, bool flatFaces = false);
@@ -91,6 +95,8 @@ private:
     struct ListingView;
     // One mesh and material to draw this frame (defined with the drawing).
     struct DrawItem;
+    struct InstanceRecord;
+    struct Batch;
     // Which part of a mesh split at the fog's start a draw covers.
     enum class FogSide { Whole, Near, Far };
 
@@ -100,11 +106,15 @@ private:
     void CollectDraws(Scene& scene, const ListingView& view);
     void CollectRenderer(MeshRenderer& renderer, const glm::mat4& model, const ListingView& view);
     void SortDraws();
-    void DrawList(const std::vector<DrawItem>& list);
+    void BatchDraws();
+    void DrawBatches(const std::vector<Batch>& batches);
     void DrawSky(Scene& scene, glm::ivec2 size);
     void DrawParticles(Scene& scene, const Camera& cam);
 
-    void DrawOne(const DrawItem& item, bool fog, FogSide side);
+    void GroupDraws(const std::vector<DrawItem>& list, std::vector<Batch>& batches, bool neighboursOnly);
+    bool DrawnTogether(const DrawItem& a, const DrawItem& b) const;
+    void DrawBatch(const Batch& batch, bool fog, FogSide side);
+    void PointAtInstances(uint32_t first) const;
     void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
     // Binds a program, giving it the frame's camera, light and fog the first time in a frame.
     void UseForFrame(const ShaderProgram& prog);
@@ -114,6 +124,11 @@ private:
     std::map<std::tuple<const ShaderDef*, uint32_t, bool>, const ShaderProgram*> materialPrograms_;
     // The frame's draw lists, kept between frames so that drawing allocates nothing once warmed up.
     std::vector<DrawItem> opaque_, transparent_;
+    std::vector<Batch> opaqueBatches_, transparentBatches_;
+    std::vector<uint8_t> grouped_;  // which items of the list being grouped have a batch
+    std::vector<InstanceRecord> instances_;
+    uint32_t instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
     std::shared_ptr<Texture> white_;
     // The sky's rectangles' corners, in normalised device coordinates.
     std::vector<glm::vec2> skyCorners_;

@@ -100,6 +100,10 @@ struct ShaderProperty {
     std::string name;
     PropertyKind kind;
     glm::vec4 defaultValue{0.0f};  // colour, or x for floats; textures default to white
+    // May differ between objects drawn together in one instanced draw (see ShaderDef::instanceValues).
+    bool perInstance = false;
+    // Read only by the part that switch i (of ShaderDef::switches) compiles in, so no matter while it is off.
+    int onlyWithSwitch = -1;
 };
 
 enum class RenderQueue { Opaque, Transparent };
@@ -111,6 +115,10 @@ struct ShaderSwitch {
     std::string define;
     std::optional<float> equals;
 };
+
+// Up to three values of one object in an instanced draw, worked out from its material and the light.
+using InstanceValues =
+    std::function<void(const Material&, const glm::vec3& lightColor, glm::vec4 (&values)[3])>;
 
 // What a material's shader name stands for: sources, the properties it reads with their defaults, and how
 // it blends.
@@ -130,6 +138,11 @@ struct ShaderDef {
     // Sets the uniforms the shader derives from its material and the light, once per draw: a software
     // rasteriser repeats arithmetic on constants for every block of pixels, so none is left to the shader.
     std::function<void(const ShaderProgram&, const Material&, const glm::vec3& lightColor)> deriveUniforms;
+    // Objects of one mesh whose materials differ only in perInstance properties are drawn in one instanced
+    // draw. The INSTANCED variant then reads each object's model and normal matrices, and these up to three
+    // values worked out from its material, from attributes (aInstance0..2 in the vertex stage, passed on
+    // flat as vInstance0..2) where the plain variant reads uniforms.
+    InstanceValues instanceValues;
 };
 
 // Makes a shader that materials can name. Register at start-up, before anything that names it loads: a

@@ -2,6 +2,10 @@
 // core and GLSL ES 3.00: explicit attribute and output locations, no features of either alone.
 #include "engine/render/ShaderSources.h"
 
+#include <algorithm>
+
+#include "engine/render/Material.h"
+
 namespace engine {
 
 namespace {
@@ -38,9 +42,26 @@ layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
 uniform mat4 uJoints[32];
 #endif
+#ifdef INSTANCED
+// one object of an instanced draw: where it stands, how its normals turn, and its own values, which its
+// pixels get unchanged (see ShaderDef::instanceValues)
+layout(location = 5) in mat4 aModel;
+layout(location = 9) in mat3 aNormalMatrix;
+layout(location = 12) in vec4 aInstance0;
+layout(location = 13) in vec4 aInstance1;
+layout(location = 14) in vec4 aInstance2;
+flat out vec4 vInstance0;
+flat out vec4 vInstance1;
+flat out vec4 vInstance2;
+#define MODEL aModel
+#define NORMAL_MATRIX aNormalMatrix
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+#define MODEL uModel
+#define NORMAL_MATRIX uNormalMatrix
+#endif
+uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 out vec3 vView;  // from the camera to the point; flat faces' pixels use it
 out vec2 vUv;
@@ -68,7 +89,12 @@ void main() {
     vec3 position = aPosition;
     vec3 normal = aNormal;
 #endif
-    vec4 world = uModel * vec4(position, 1.0);
+#ifdef INSTANCED
+    vInstance0 = aInstance0;
+    vInstance1 = aInstance1;
+    vInstance2 = aInstance2;
+#endif
+    vec4 world = MODEL * vec4(position, 1.0);
     vView = world.xyz - uCameraPos;
     vUv = aUv;
     SET_FOG(vView);
@@ -76,10 +102,10 @@ void main() {
     gl_ClipDistance[0] = dot(vView, uFogClip.xyz) + uFogClip.w;
 #endif
 #ifdef FLAT_FACES
-    vNormal = normalize(uNormalMatrix * normal);
+    vNormal = normalize(NORMAL_MATRIX * normal);
     LightFace(vNormal);
 #else
-    vNormal = uNormalMatrix * normal;
+    vNormal = NORMAL_MATRIX * normal;
     // A smooth mesh is a fine one: across one of its triangles the direction to the camera turns so little
     // that what depends on it alone (its cosine with the light, the highlight's half vector's length) is
     // worked out here at the corners. The normal's cosines are linear in the interpolated normal, so a pixel
@@ -112,6 +138,11 @@ uniform vec4 uFogColor;
 #ifdef FOG
 in float vFog;  // the fog amount before clamping
 #endif
+#ifdef INSTANCED
+flat in vec4 vInstance0;
+flat in vec4 vInstance1;
+flat in vec4 vInstance2;
+#endif
 vec3 ApplyFog(vec3 c) {
 #ifdef FOG
     return mix(c, uFogColor.rgb, clamp(vFog, 0.0, 1.0));
@@ -122,7 +153,11 @@ vec3 ApplyFog(vec3 c) {
 )";
 
 const char* kUnlitFragment = R"(
+#ifdef INSTANCED
+#define _Color vInstance0
+#else
 uniform vec4 _Color;
+#endif
 uniform sampler2D _MainTex;
 void main() {
     vec4 c = _Color * texture(_MainTex, vUv);
@@ -176,11 +211,29 @@ std::string MeshFragmentStage(std::string_view main) {
     return kFragmentCommon + std::string(main);
 }
 
+InstanceValues OneColorPerInstance(std::string property) {
+    return [property = std::move(property)](const Material& m, const glm::vec3&, glm::vec4(&values)[3]) {
+        values[0] = m.GetColor(property);
+    };
+}
+
+void ReadOnlyWith(ShaderDef& def, std::string_view define,
+                  std::initializer_list<std::string_view> properties) {
+    const auto w = std::find_if(def.switches.begin(), def.switches.end(),
+                                [&](const ShaderSwitch& s) { return s.define == define; });
+    if (w == def.switches.end())
+        throw ShaderError("shader \"" + def.name + "\" has no switch " + std::string(define));
+    for (ShaderProperty& p : def.properties)
+        if (std::find(properties.begin(), properties.end(), p.name) != properties.end())
+            p.onlyWithSwitch = static_cast<int>(w - def.switches.begin());
+}
+
 std::vector<ShaderDef> EngineShaderDefs() {
     std::vector<ShaderDef> defs;
-    defs.push_back(Def(
-        "Unlit", MeshVertexStage(), MeshFragmentStage(kUnlitFragment),
-        {{"_Color", PropertyKind::Color, {1, 1, 1, 1}}, {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));
+    defs.push_back(Def("Unlit", MeshVertexStage(), MeshFragmentStage(kUnlitFragment),
+                       {{"_Color", PropertyKind::Color, {1, 1, 1, 1}, true},
+                        {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));
+    defs.back().instanceValues = OneColorPerInstance("_Color");
     defs.push_back(Def("Sky", kSkyVertex, kSkyFragment,
                        {{"_Color1", PropertyKind::Color, {0.55f, 0.8f, 1.0f, 1}},
                         {"_Color2", PropertyKind::Color, {0.2f, 0.45f, 0.95f, 1}},

@@ -2,6 +2,7 @@
 // the engine's own shaders: "Unlit" (a texture times a colour) and "Sky" (a gradient behind everything).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,15 @@ std::string MeshVertexStage(std::string_view faceLighting = {});
 // The fragment stage of a mesh shader: the interpolated inputs (vView, vNormal, vUv), `fragColor`, the
 // light and fog uniforms and `vec3 ApplyFog(vec3)`, then `main`, the shader's own part.
 std::string MeshFragmentStage(std::string_view main);
+
+// The instance values of a shader whose objects drawn together differ only in one colour: it goes to
+// vInstance0, where the INSTANCED variant reads it in place of the uniform.
+InstanceValues OneColorPerInstance(std::string property);
+
+// Marks the properties that only the part a switch (by its define) compiles in reads: objects whose
+// materials differ in them are drawn together while the switch is off.
+void ReadOnlyWith(ShaderDef& def, std::string_view define,
+                  std::initializer_list<std::string_view> properties);
 
 std::vector<ShaderDef> EngineShaderDefs();
 

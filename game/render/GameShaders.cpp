@@ -21,8 +21,15 @@ using engine::ShaderProgram;
 // A flat face is lit once, at its corners: its lit colour and its shade reach the pixels uninterpolated.
 const char* kJellyFaceLighting = R"(
 #ifdef FLAT_FACES
+#ifdef INSTANCED
+#define DIM_LIT aInstance0.xyz
+#define LIT_DELTA aInstance1.xyz
+#else
 uniform vec3 uDimLit;    // the dim colour under the light
 uniform vec3 uLitDelta;  // from the dim colour to the lit one, under the light
+#define DIM_LIT uDimLit
+#define LIT_DELTA uLitDelta
+#endif
 uniform vec2 uShade;     // the light's cosine to the soft band's 0..1: times x, plus y
 flat out vec3 vFaceColor;  // the lit colour
 flat out vec2 vFaceShade;  // the normal's cosine with the light, and how lit the face is
@@ -30,7 +37,7 @@ void LightFace(vec3 normal) {
     float ndl = dot(normal, uToLight);
     float band = clamp(ndl * uShade.x + uShade.y, 0.0, 1.0);
     float lit = band * band * (3.0 - 2.0 * band);
-    vFaceColor = uDimLit + lit * uLitDelta;
+    vFaceColor = DIM_LIT + lit * LIT_DELTA;
     vFaceShade = vec2(ndl, lit);
 }
 #endif
@@ -46,11 +53,22 @@ const char* kJellyFragment = R"(
 flat in vec3 vFaceColor;
 flat in vec2 vFaceShade;
 #endif
+#ifdef INSTANCED
+#define DIM_LIT vInstance0.xyz
+#define LIT_DELTA vInstance1.xyz
+#define RIM_LIT vInstance2.xyz
+#define ALPHA vInstance0.w
+#else
 uniform vec4 _Color;
 uniform vec3 uDimLit;
 uniform vec3 uLitDelta;
+uniform vec3 uRimLit;  // the rim's colour times its strength, under the light
+#define DIM_LIT uDimLit
+#define LIT_DELTA uLitDelta
+#define RIM_LIT uRimLit
+#define ALPHA _Color.a
+#endif
 uniform vec2 uShade;
-uniform vec3 uRimLit;    // the rim's colour times its strength, under the light
 uniform vec3 uGlossLit;  // the highlight's colour times its strength, under the light
 uniform float _RimPower;
 #ifdef PATTERN
@@ -100,7 +118,7 @@ void main() {
     float ndl = vNdl * invNormal;
     float ndv = vNdv * invNormal;
     float lit = Ease(clamp(ndl * uShade.x + uShade.y, 0.0, 1.0));
-    vec3 c = uDimLit + lit * uLitDelta;
+    vec3 c = DIM_LIT + lit * LIT_DELTA;
 #endif
 #ifdef RIM
     float edge = 1.0 - clamp(ndv, 0.0, 1.0);
@@ -109,7 +127,7 @@ void main() {
 #else
     float rim = pow(edge, _RimPower);
 #endif
-    c += rim * uRimLit;
+    c += rim * RIM_LIT;
 #endif
 #ifdef GLOSS
     // the normal's cosine with the half vector, from its cosines with the light and the view; the
@@ -130,28 +148,44 @@ void main() {
     float pixel = 2.0 * length(fwidth(cells)) + 1e-4;
     c = mix(c, _PatternInk.rgb, clamp(0.5 - d / pixel, 0.0, 1.0) * _PatternInk.a);
 #endif
-    fragColor = vec4(ApplyFog(c), _Color.a);
+    fragColor = vec4(ApplyFog(c), ALPHA);
 }
 )";
+
+// What is a jelly's own in a draw of many: its colours under the light (the dim one with the colour's
+// alpha, the step to the lit one, the rim's).
+void JellyInstanceValues(const Material& m, const glm::vec3& light, glm::vec4 (&values)[3]) {
+    const glm::vec4 color = m.GetColor("_Color");
+    const glm::vec3 dim(m.GetColor("_ColorDimCurve"));
+    values[0] = glm::vec4(dim * light, color.a);
+    values[1] = glm::vec4((glm::vec3(color) - dim) * light, 0.0f);
+    values[2] = glm::vec4(
+        m.GetFloat("_RimStrength") * glm::mix(glm::vec3(1.0f), glm::vec3(color), 0.35f) * light, 0.0f);
+}
 
 // The jelly's colours under the light, and its soft band as a multiply and an add: smoothstep(-s, s, x)
 // eases (x + s) / 2s.
 void JellyUniforms(const ShaderProgram& prog, const Material& m, const glm::vec3& light) {
-    const glm::vec3 color(m.GetColor("_Color")), dim(m.GetColor("_ColorDimCurve"));
+    glm::vec4 own[3];
+    JellyInstanceValues(m, light, own);
     const float softness = std::max(m.GetFloat("_ShadeSoftness"), 1e-6f);
     // the light's cosine where the shade is half way: above 0 the shade reaches round onto the lit side
     const float offset = m.GetFloat("_ShadeOffset");
-    prog.Set("uDimLit", dim * light);
-    prog.Set("uLitDelta", (color - dim) * light);
+    prog.Set("uDimLit", glm::vec3(own[0]));
+    prog.Set("uLitDelta", glm::vec3(own[1]));
     prog.Set("uShade", glm::vec2(0.5f / softness, 0.5f - offset * 0.5f / softness));
-    prog.Set("uRimLit", m.GetFloat("_RimStrength") * glm::mix(glm::vec3(1.0f), color, 0.35f) * light);
+    prog.Set("uRimLit", glm::vec3(own[2]));
     prog.Set("uGlossLit", m.GetFloat("_Gloss") * light);
 }
 
 // A flat splash of colour on the floor; its edge is a shade darker so it reads against a floor of the
 // same hue. An optional mask cuts out its shape.
 const char* kSplatFragment = R"(
+#ifdef INSTANCED
+#define _FlatRimColor vInstance0
+#else
 uniform vec4 _FlatRimColor;
+#endif
 uniform sampler2D _MainTex;
 uniform float _EdgeShade;
 void main() {
@@ -168,8 +202,8 @@ ShaderDef JellyDef() {
     d.name = "Jelly";
     d.vertex = engine::MeshVertexStage(kJellyFaceLighting);
     d.fragment = engine::MeshFragmentStage(kJellyFragment);
-    d.properties = {{"_Color", PropertyKind::Color, {1, 1, 1, 1}},
-                    {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}},
+    d.properties = {{"_Color", PropertyKind::Color, {1, 1, 1, 1}, true},
+                    {"_ColorDimCurve", PropertyKind::Color, {0.5f, 0.5f, 0.5f, 1}, true},
                     {"_ShadeSoftness", PropertyKind::Float, {0.22f, 0, 0, 0}},
                     {"_ShadeOffset", PropertyKind::Float, {0.0f, 0, 0, 0}},
                     {"_RimPower", PropertyKind::Float, {3.0f, 0, 0, 0}},
@@ -184,8 +218,11 @@ ShaderDef JellyDef() {
                   {"_Gloss", "GLOSS", {}},
                   {"_RimPower", "RIM_CUBE", 3.0f},
                   {"_Pattern", "PATTERN", {}}};
+    engine::ReadOnlyWith(d, "RIM", {"_RimPower"});
+    engine::ReadOnlyWith(d, "PATTERN", {"_PatternShape", "_PatternTiling", "_PatternInk"});
     d.flatFacesVariant = true;
     d.deriveUniforms = JellyUniforms;
+    d.instanceValues = JellyInstanceValues;
     return d;
 }
 
@@ -194,11 +231,12 @@ ShaderDef SplatDef() {
     d.name = "Splat";
     d.vertex = engine::MeshVertexStage();
     d.fragment = engine::MeshFragmentStage(kSplatFragment);
-    d.properties = {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}},
+    d.properties = {{"_FlatRimColor", PropertyKind::Color, {1, 1, 1, 1}, true},
                     {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}},
                     {"_EdgeShade", PropertyKind::Float, {0.18f, 0, 0, 0}}};
     d.cullBack = false;
     d.fillsFaces = false;  // its mask cuts out its shape
+    d.instanceValues = engine::OneColorPerInstance("_FlatRimColor");
     return d;
 }
 

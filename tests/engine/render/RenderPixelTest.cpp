@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/core/Object.h"
@@ -11,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
 
 namespace engine::test {
 namespace {
@@ -233,6 +235,23 @@ TEST_F(RenderPixelTest, OpaqueMeshesAtTheSameDistanceDrawInSceneOrder) {
         Add("Box", "Unlit", {0, 0, 10}, 3).GetMaterial().SetColor("_Color", c);
     RenderFrame();
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(0, 0, 255), 0);
+}
+
+// Blended objects go together only as neighbours in their far-to-near order: two boxes with a ball between
+// them are three draws, so that the ball blends over the far box and the near box over the ball.
+TEST_F(RenderPixelTest, TransparentObjectsShareADrawOnlyWithTheirNeighbours) {
+    auto add = [&](const char* mesh, float z, glm::vec4 color) {
+        MeshRenderer& r = Add(mesh, "Unlit", {0, 0, z}, z * 0.3f);
+        r.GetMaterial().SetColor("_Color", color);
+        r.GetMaterial().SetQueue(RenderQueue::Transparent);
+    };
+    add("Box", 30, {1, 0, 0, 0.5f});
+    add("Sphere", 20, {0, 1, 0, 0.5f});
+    add("Box", 10, {0, 0, 1, 0.5f});
+    RenderFrame();
+    EXPECT_EQ(renderer_->LastStats().drawCalls, 3);
+    // far to near over black: red, then green over it, then blue over both
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(32, 64, 128), 2);
 }
 
 // The camera tagged "MainCamera" is the main one whatever the depths; without it, the lowest depth wins.

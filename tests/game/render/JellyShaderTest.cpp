@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Model.h"
@@ -14,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
 #include "game/render/GameShaders.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
@@ -128,6 +130,67 @@ TEST(GameShadersTest, ACharactersPartsAreJellyWithTheirShadowSideAtHalfTheirColo
             ++parts;
         }
     EXPECT_GT(parts, 0);
+}
+
+// Objects of one mesh whose materials differ only in what each object may hold on its own (its colours) go
+// in one instanced draw, and each still looks exactly as it does drawn alone; a material that differs in
+// anything the shader reads is drawn apart.
+TEST_F(JellyPixelTest, LikeObjectsShareOneDrawAndEachKeepsItsOwnColours) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.GetTransform().SetEulerAngles({30, 60, 0});
+    lightObj.AddComponent<Light>();
+    const glm::vec4 colors[] = {
+        {0.9f, 0.1f, 0.2f, 1}, {0.1f, 0.8f, 0.3f, 1}, {0.2f, 0.3f, 0.9f, 1}, {0.9f, 0.8f, 0.1f, 1}};
+    const struct {
+        const char* what;
+        const char* mesh;
+        const char* shader;
+        const char* colour;
+        // gives the last object's material something else the shader reads, or nothing
+        void (*setLast)(Material&);
+        int draws;
+    } cases[] = {
+        {"lit per face", "Box", "Jelly", "_Color", nullptr, 1},
+        {"lit per pixel", "Sphere", "Jelly", "_Color", nullptr, 1},
+        {"unlit", "Box", "Unlit", "_Color", nullptr, 1},
+        {"a splat", "Box", "Splat", "_FlatRimColor", nullptr, 1},
+        // the pattern's shape is read only while the pattern is on
+        {"a pattern that is off", "Box", "Jelly", "_Color",
+         [](Material& m) { m.SetFloat("_PatternShape", 3); }, 1},
+        {"another softness", "Sphere", "Jelly", "_Color",
+         [](Material& m) { m.SetFloat("_ShadeSoftness", 0.9f); }, 2},
+        {"another texture", "Box", "Unlit", "_Color",
+         [](Material& m) { m.SetTexture("_MainTex", Texture::Solid(255, 128, 0, 255)); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeshRenderer*> shapes;
+        std::vector<glm::ivec2> centres;
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec3 at(-3.0f + 2.0f * static_cast<float>(i), 0.5f * static_cast<float>(i), 12.0f);
+            MeshRenderer& shape = Add(c.mesh, c.shader, at, 1.6f);
+            shape.GetTransform().SetEulerAngles({20, 35, 0});
+            Material& m = shape.GetMaterial();
+            m.SetColor(c.colour, colors[i]);
+            m.SetColor("_ColorDimCurve", colors[i] * 0.4f);
+            if (i == 3 && c.setLast != nullptr) c.setLast(m);
+            shapes.push_back(&shape);
+            const glm::vec3 p = camera_->WorldToScreenPoint(at);
+            centres.emplace_back(static_cast<int>(p.x), static_cast<int>(p.y));
+        }
+        RenderFrame();
+        EXPECT_EQ(renderer_->LastStats().drawCalls, c.draws);
+        std::vector<glm::u8vec4> together;
+        for (const glm::ivec2& p : centres) together.push_back(Pixel(p.x, p.y));
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            SCOPED_TRACE(i);
+            for (MeshRenderer* other : shapes) other->GetObject().SetActive(other == shapes[i]);
+            RenderFrame();
+            EXPECT_EQ(Pixel(centres[i].x, centres[i].y), together[i]);
+            EXPECT_NE(together[i], glm::u8vec4(0, 0, 0, 255));  // the object, not the background
+        }
+        for (MeshRenderer* shape : shapes) scene_.DestroyImmediate(&shape->GetObject());
+    }
 }
 
 }  // namespace
