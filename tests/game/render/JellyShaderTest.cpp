@@ -2,6 +2,7 @@
 // band between them, every variant of its shaders under GLSL ES, and the characters' models taking it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ protected:
 TEST_F(JellyPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShadowSide) {
     Object& lightObj = scene_.CreateObject("Light");
     lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x: the left half is lit
-    lightObj.AddComponent<Light>();
+    const glm::vec4 light(1.0f, 0.8f, 0.6f, 1);
+    lightObj.AddComponent<Light>().color = glm::vec3(light);
     // a ball, lit per pixel, and a box turned to show a lit and a shadowed face, lit once per face
     const struct {
         const char* mesh;
@@ -69,9 +71,10 @@ TEST_F(JellyPixelTest, JellyShowsItsColourUnderTheLightAndItsDimColourOnTheShado
         const glm::vec3 edge = camera_->WorldToScreenPoint({1.5f, 0, 10});  // 0.6 of the radius to the right
         const int dx = static_cast<int>(edge.x - centre.x);
         ASSERT_GT(dx, 4);
-        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)), Bytes(color),
-                          3);
-        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)), Bytes(dim), 3);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) - dx, static_cast<int>(centre.y)),
+                          Bytes(color * light), 3);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y)),
+                          Bytes(dim * light), 3);
         scene_.DestroyImmediate(&shape.GetObject());
     }
 }
@@ -100,6 +103,33 @@ TEST_F(JellyPixelTest, AShadeOffsetDarkensALitBallTowardsItsOutline) {
     const int b = at(near).b, lo = Bytes(dim).b, hi = Bytes(color).b;
     EXPECT_LT(b, lo + 0.85f * (hi - lo));
     EXPECT_GT(b, lo + 0.5f * (hi - lo));
+}
+
+// The rim lifts the outline by edge³ (edge = 1 - the normal's cosine with the view) times a colour a third
+// of the way from white to the jelly's own.
+TEST_F(JellyPixelTest, TheRimLiftsTheOutlineTowardsTheJellysColour) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.AddComponent<Light>();  // from behind the camera, straight at the ball: all of it lit
+    MeshRenderer& ball = Add("Sphere", "Jelly", {0, 0, 10}, 5.0f);
+    Material& m = ball.GetMaterial();
+    const glm::vec4 color(0.2f, 0.45f, 0.6f, 1);
+    m.SetColor("_Color", color);
+    m.SetColor("_ColorDimCurve", {0.05f, 0.2f, 0.4f, 1});
+    m.SetFloat("_Gloss", 0.0f);
+    m.SetFloat("_RimStrength", 0.0f);
+    const glm::vec3 aim(2.1f, 0.0f, 10.0f);  // 0.84 of the radius out, as the camera sees it
+    const glm::vec3 s = camera_->WorldToScreenPoint(aim);
+    RenderFrame();
+    const glm::u8vec4 plain = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    m.SetFloat("_RimStrength", 1.0f);
+    RenderFrame();
+    const glm::u8vec4 rimmed = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    // where the view's ray through that pixel meets the ball, from the camera at the origin
+    const glm::vec3 d = glm::normalize(aim), c(0, 0, 10);
+    const float along = glm::dot(d, c), t = along - std::sqrt(along * along - glm::dot(c, c) + 2.5f * 2.5f);
+    const float edge = 1.0f - glm::dot(glm::normalize(t * d - c), -d);
+    const glm::vec3 lift = edge * edge * edge * glm::mix(glm::vec3(1.0f), glm::vec3(color), 0.35f) * 255.0f;
+    EXPECT_PIXEL_NEAR(rimmed, glm::ivec3(plain.r, plain.g, plain.b) + glm::ivec3(glm::round(lift)), 6);
 }
 
 TEST(GameShadersTest, EveryVariantOfTheGameShadersCompilesAsGlslEs) {
@@ -157,6 +187,12 @@ TEST_F(JellyPixelTest, LikeObjectsShareOneDrawAndEachKeepsItsOwnColours) {
         // the pattern's shape is read only while the pattern is on
         {"a pattern that is off", "Box", "Jelly", "_Color",
          [](Material& m) { m.SetFloat("_PatternShape", 3); }, 1},
+        {"a pattern that is on", "Box", "Jelly", "_Color",
+         [](Material& m) {
+             m.SetFloat("_Pattern", 1);
+             m.SetFloat("_PatternShape", 3);
+         },
+         2},
         {"another softness", "Sphere", "Jelly", "_Color",
          [](Material& m) { m.SetFloat("_ShadeSoftness", 0.9f); }, 2},
         {"another texture", "Box", "Unlit", "_Color",
@@ -187,7 +223,7 @@ TEST_F(JellyPixelTest, LikeObjectsShareOneDrawAndEachKeepsItsOwnColours) {
             for (MeshRenderer* other : shapes) other->GetObject().SetActive(other == shapes[i]);
             RenderFrame();
             EXPECT_EQ(Pixel(centres[i].x, centres[i].y), together[i]);
-            EXPECT_NE(together[i], glm::u8vec4(0, 0, 0, 255));  // the object, not the background
+            EXPECT_NE(glm::u8vec3(together[i]), glm::u8vec3(0));  // the object, not the background
         }
         for (MeshRenderer* shape : shapes) scene_.DestroyImmediate(&shape->GetObject());
     }
