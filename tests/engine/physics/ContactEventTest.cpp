@@ -112,6 +112,29 @@ TEST_F(PhysicsScene, RestingDynamicContactBeginsOnceAndHolds) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.05f);
 }
 
+// More resting contacts than the world's pools hold at start: every one still begins once and holds.
+TEST_F(PhysicsScene, ContactsBeyondThePoolsStillBeginOnceAndHold) {
+    engine::Object& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {60, 1, 60});
+    constexpr int kSide = 18;  // 324 balls, each apart from the others
+    std::vector<engine::Object*> balls;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        engine::Object& ball = Make("Ball" + std::to_string(i),
+                                    {1.5f * float(i % kSide) - 13, 1.0f, 1.5f * float(i / kSide) - 13});
+        Sphere(ball, 0.5f);
+        Body(ball, /*kinematic=*/false);
+        Record(ball);
+        balls.push_back(&ball);
+    }
+    Step(150);
+    for (const engine::Object* ball : balls) {
+        SCOPED_TRACE(ball->Name());
+        ASSERT_EQ(LogOf(ball->Name()).size(), 1u);
+        EXPECT_NE(LogOf(ball->Name())[0].find("collision+ Floor"), std::string::npos);
+        EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.05f);
+    }
+}
+
 // Colliders on the children of one body report their own objects, and the body's object hears too.
 // An ignored pair says nothing while the other half of the same body still does.
 TEST_F(PhysicsScene, ChildCollidersOfOneBodyReportApartAndIgnoredPairsStaySilent) {
