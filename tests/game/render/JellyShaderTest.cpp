@@ -132,6 +132,38 @@ TEST_F(JellyPixelTest, TheRimLiftsTheOutlineTowardsTheJellysColour) {
     EXPECT_PIXEL_NEAR(rimmed, glm::ivec3(plain.r, plain.g, plain.b) + glm::ivec3(glm::round(lift)), 6);
 }
 
+// A ball stretched along x keeps its true normals (the model matrix's inverse transpose turns them): the
+// light's soft band falls where the stretched surface turns from the light, not where a ball's would.
+TEST_F(JellyPixelTest, AStretchedBallIsLitByItsTrueNormals) {
+    Object& lightObj = scene_.CreateObject("Light");
+    lightObj.GetTransform().SetEulerAngles({0, 90, 0});  // shines along +x
+    const Light& light = lightObj.AddComponent<Light>();
+    const glm::vec3 stretch(9, 3, 3), centre(0, 0, 10);
+    MeshRenderer& ball = Add("Sphere", "Jelly", centre, 1.0f);
+    ball.GetTransform().SetLocalScale(stretch);
+    Material& m = ball.GetMaterial();
+    const glm::vec4 color(0.9f, 0.7f, 0.3f, 1), dim(0.2f, 0.1f, 0.05f, 1);
+    m.SetColor("_Color", color);
+    m.SetColor("_ColorDimCurve", dim);
+    m.SetFloat("_Gloss", 0.0f);
+    m.SetFloat("_RimStrength", 0.0f);
+    m.SetFloat("_ShadeSoftness", 0.5f);
+    RenderFrame();
+    const glm::vec3 toLight = -glm::normalize(light.Direction());
+    for (const float degrees : {60.0f, 70.0f}) {
+        SCOPED_TRACE(degrees);
+        // a point of the ball's lit side, turned this far from the light towards the camera
+        const float a = glm::radians(degrees);
+        const glm::vec3 n(-std::cos(a), 0.0f, -std::sin(a));
+        const glm::vec3 s = camera_->WorldToScreenPoint(centre + stretch * (0.5f * n));
+        const float ndl = glm::dot(glm::normalize(n / stretch), toLight);
+        const float band = glm::clamp(ndl * (0.5f / 0.5f) + 0.5f, 0.0f, 1.0f);
+        const float lit = band * band * (3.0f - 2.0f * band);
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)),
+                          Bytes(dim + lit * (color - dim)), 6);
+    }
+}
+
 TEST(GameShadersTest, EveryVariantOfTheGameShadersCompilesAsGlslEs) {
     RegisterGameShaders();
     std::string why;
