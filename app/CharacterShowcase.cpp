@@ -75,6 +75,6 @@ void LayeredSlab::Awake() {
 }
 
 void RegisterCharacterShowcase() {
-    engine::ComponentRegistry::Register<CharacterShowcase>("CharacterShowcase");
-    engine::ComponentRegistry::Register<LayeredSlab>("LayeredSlab");
+    engine::ComponentRegistry::Register<CharacterShowcase>("CharacterShowcase", {"first", "period"});
+    engine::ComponentRegistry::Register<LayeredSlab>("LayeredSlab", {});
 }
