@@ -31,7 +31,7 @@ public:
 
     bool Contains(std::string_view name) const;
     const std::vector<std::string>& Names() const { return names_; }
-    // The declared name a misspelt one most likely meant (a letter or two off, or two swapped); empty
+    // The declared name a misspelt one most likely meant (a letter or so off, or two swapped); empty
     // when none is that close.
     std::string Closest(std::string_view misspelt) const;
 

@@ -59,8 +59,8 @@ private:
 TEST_F(ComponentPropertiesFileTest, AGoodFileLoadsAndAPropertyNoTypeReadsIsAnErrorAtItsPlace) {
     // One component with one property, its value starting on line 2, column 5.
     const auto scene = [](const std::string& type, const std::string& key) {
-        return R"({"objects": [{"name": "O", "components": [{"type": ")" + type + R"(", "// note": 1, ")" + key +
-               "\":\n    1}]}]}";
+        return R"({"objects": [{"name": "O", "components": [{"type": ")" + type + R"(", "// note": 1, ")" +
+               key + "\":\n    1}]}]}";
     };
     dir.Write("Scenes/Good.json", scene("Camera", "fieldOfView"));
     engine::Scene good;
@@ -77,6 +77,7 @@ TEST_F(ComponentPropertiesFileTest, AGoodFileLoadsAndAPropertyNoTypeReadsIsAnErr
     const Case cases[] = {
         {"Camera", "fieldOfVeiw", " (did you mean \"fieldOfView\"?)"},
         {"LevelMood", "fogActiv", " (did you mean \"fogActive\"?)"},
+        {"Camera", "naer", " (did you mean \"near\"?)"},  // two letters swapped count as one slip
         // a property every collider shape reads, declared once for all of them
         {"SphereCollider", "IsTriger", " (did you mean \"isTrigger\"?)"},
         {"Camera", "zoom", " (it takes fieldOfView, near, far, depth, background)"},
@@ -98,16 +99,18 @@ TEST_F(ComponentPropertiesFileTest, AGoodFileLoadsAndAPropertyNoTypeReadsIsAnErr
     }
 
     // A template is checked alike, wherever it is included from.
-    dir.Write("Prefabs/Eye.json", "{\"name\": \"Eye\", \"components\": [{\"type\": \"Camera\",\n\"nearr\": 1}]}");
+    dir.Write("Prefabs/Eye.json",
+              "{\"name\": \"Eye\", \"components\": [{\"type\": \"Camera\",\n\"nearr\": 1}]}");
     dir.Write("Scenes/WithEye.json", R"({"objects": [{"prefab": "Prefabs/Eye"}]})");
     try {
         Resources::Load<engine::SceneDesc>("Scenes/WithEye");
         ADD_FAILURE() << "loaded";
     } catch (const engine::ResourceParseError& e) {
-        EXPECT_NE(std::string(e.what()).find((dir.Path() / "Prefabs/Eye.json").string() +
-                                             ":2:10: /components/0/nearr: unknown \"Camera\" property \"nearr\" "
-                                             "(did you mean \"near\"?)"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find((dir.Path() / "Prefabs/Eye.json").string() +
+                                       ":2:10: /components/0/nearr: unknown \"Camera\" property \"nearr\" "
+                                       "(did you mean \"near\"?)"),
+            std::string::npos)
             << e.what();
     }
 }
