@@ -44,11 +44,11 @@ bool PropertyNames::Contains(std::string_view name) const {
 std::string PropertyNames::Closest(std::string_view misspelt) const {
     if (misspelt.size() > kLongestComparedName) return {};
     std::string best;
-    // At most one edit in three letters of the longer name, and at least one edit allowed.
+    // At most one edit in three letters of the longer name; the closest wins, the first declared on a tie.
     size_t bestDistance = 0;
     for (const std::string& n : names_) {
         const size_t d = EditDistance(misspelt, n);
-        const size_t allowed = std::max<size_t>(1, std::max(misspelt.size(), n.size()) / 3);
+        const size_t allowed = std::max(misspelt.size(), n.size()) / 3;
         if (d <= allowed && (best.empty() || d < bestDistance)) {
             best = n;
             bestDistance = d;

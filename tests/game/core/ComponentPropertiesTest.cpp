@@ -78,6 +78,8 @@ TEST_F(ComponentPropertiesFileTest, AGoodFileLoadsAndAPropertyNoTypeReadsIsAnErr
         {"Camera", "fieldOfVeiw", " (did you mean \"fieldOfView\"?)"},
         {"LevelMood", "fogActiv", " (did you mean \"fogActive\"?)"},
         {"Camera", "naer", " (did you mean \"near\"?)"},  // two letters swapped count as one slip
+        // close to "startSpeed" too, but closer to this one
+        {"ParticleSystem", "startSized", " (did you mean \"startSize\"?)"},
         // a property every collider shape reads, declared once for all of them
         {"SphereCollider", "IsTriger", " (did you mean \"isTrigger\"?)"},
         {"Camera", "zoom", " (it takes fieldOfView, near, far, depth, background)"},
