@@ -142,11 +142,13 @@ endif()
 
 # The showcase starts on one of its four characters; any other number is refused by name, never cast out of
 # range into an index.
-file(WRITE ${WORK}/assets/Scenes/Showcase.json
-     "{\"objects\": [{\"name\": \"Stage\", \"components\": [{\"type\": \"CharacterShowcase\", \"first\": 1e30}]}]}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env JL_ASSETS=${WORK}/assets
-                        ${GAME} --headless --scene Scenes/Showcase --frames 5 --data-dir ${WORK}/data
-                OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err RESULT_VARIABLE code)
-if(NOT code EQUAL 1 OR NOT shown_err MATCHES "CharacterShowcase \"first\" must be a whole number from 0 to 3")
-  message(FATAL_ERROR "a showcase starting on character 1e30 exited with ${code}: ${shown}${shown_err}")
-endif()
+foreach(first 1e30 1.5)
+  file(WRITE ${WORK}/assets/Scenes/Showcase.json
+       "{\"objects\": [{\"name\": \"Stage\", \"components\": [{\"type\": \"CharacterShowcase\", \"first\": ${first}}]}]}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env JL_ASSETS=${WORK}/assets
+                          ${GAME} --headless --scene Scenes/Showcase --frames 5 --data-dir ${WORK}/data
+                  OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err RESULT_VARIABLE code)
+  if(NOT code EQUAL 1 OR NOT shown_err MATCHES "CharacterShowcase \"first\" must be a whole number from 0 to 3")
+    message(FATAL_ERROR "a showcase starting on character ${first} exited with ${code}: ${shown}${shown_err}")
+  endif()
+endforeach()
