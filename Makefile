@@ -2,9 +2,12 @@
 JOBS ?= $(shell nproc)
 BUILD_RELEASE := build/release
 BUILD_ASAN := build/asan
+# the suite under clang's address and undefined-behaviour checks, which catch float-to-integer overflow
+# where GCC's do not
+BUILD_CLANG_SAN := build/clang-sanitize
 GAME := $(BUILD_RELEASE)/jellylanes
 
-.PHONY: deps build asan play test bench fuzz format format-check clean
+.PHONY: deps build asan clang-sanitize play test bench fuzz format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,12 +24,19 @@ build: deps $(BUILD_RELEASE)/CMakeCache.txt
 asan: deps $(BUILD_ASAN)/CMakeCache.txt
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+$(BUILD_CLANG_SAN)/CMakeCache.txt:
+	cmake --preset clang-sanitize >/dev/null
+
+clang-sanitize: deps $(BUILD_CLANG_SAN)/CMakeCache.txt
+	cmake --build $(BUILD_CLANG_SAN) -j $(JOBS)
+
 play: build
 	@scripts/play.sh $(GAME)
 
-test: build asan
+test: build asan clang-sanitize
 	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_CLANG_SAN) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@scripts/bench.sh $(BUILD_RELEASE)

@@ -1,6 +1,8 @@
 #include "app/CharacterShowcase.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
@@ -11,7 +13,11 @@
 #include "game/fx/CharAnimator.h"
 
 void CharacterShowcase::Load(const nlohmann::json& props) {
-    current_ = static_cast<int>(engine::ReadOr(props, "first", 0.0f, engine::ReadFloat)) % 4;
+    // one of the four characters, checked before it becomes an index
+    const float first = engine::ReadOr(props, "first", 0.0f, engine::ReadFloat);
+    if (!(first >= 0.0f && first <= 3.0f) || first != std::floor(first))
+        throw std::invalid_argument("CharacterShowcase \"first\" must be a whole number from 0 to 3");
+    current_ = static_cast<int>(first);
     period_ = engine::ReadOr(props, "period", period_, engine::ReadFloat);
 }
 
@@ -75,6 +81,6 @@ void LayeredSlab::Awake() {
 }
 
 void RegisterCharacterShowcase() {
-    engine::ComponentRegistry::Register<CharacterShowcase>("CharacterShowcase");
-    engine::ComponentRegistry::Register<LayeredSlab>("LayeredSlab");
+    engine::ComponentRegistry::Register<CharacterShowcase>("CharacterShowcase", {"first", "period"});
+    engine::ComponentRegistry::Register<LayeredSlab>("LayeredSlab", {});
 }

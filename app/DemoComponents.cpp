@@ -117,9 +117,10 @@ engine::Routine DemoSpawner::Bursts() {
 }
 
 void RegisterDemoComponents() {
-    engine::ComponentRegistry::Register<DemoMover>("DemoMover");
-    engine::ComponentRegistry::Register<DemoSpinner>("DemoSpinner");
-    engine::ComponentRegistry::Register<DemoSteer>("DemoSteer");
-    engine::ComponentRegistry::Register<DemoBlinker>("DemoBlinker");
-    engine::ComponentRegistry::Register<DemoSpawner>("DemoSpawner");
+    engine::ComponentRegistry::Register<DemoMover>("DemoMover", {"velocity", "range"});
+    engine::ComponentRegistry::Register<DemoSpinner>("DemoSpinner", {"degreesPerSecond"});
+    engine::ComponentRegistry::Register<DemoSteer>("DemoSteer", {"screenWidth", "halfWidth"});
+    engine::ComponentRegistry::Register<DemoBlinker>("DemoBlinker", {"target", "firstDelay", "period"});
+    engine::ComponentRegistry::Register<DemoSpawner>("DemoSpawner",
+                                                     {"prefab", "period", "lifetime", "speed", "area"});
 }

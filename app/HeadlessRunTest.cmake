@@ -139,3 +139,16 @@ endif()
 if(NOT code EQUAL 0 OR settings MATCHES "77696e646f775f")  # "window_"
   message(FATAL_ERROR "an offscreen run exited with ${code} (${offscreen}${offscreen_err}) and saved: ${settings}")
 endif()
+
+# The showcase starts on one of its four characters; any other number is refused by name, never cast out of
+# range into an index.
+foreach(first 1e30 1.5)
+  file(WRITE ${WORK}/assets/Scenes/Showcase.json
+       "{\"objects\": [{\"name\": \"Stage\", \"components\": [{\"type\": \"CharacterShowcase\", \"first\": ${first}}]}]}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env JL_ASSETS=${WORK}/assets
+                          ${GAME} --headless --scene Scenes/Showcase --frames 5 --data-dir ${WORK}/data
+                  OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err RESULT_VARIABLE code)
+  if(NOT code EQUAL 1 OR NOT shown_err MATCHES "CharacterShowcase \"first\" must be a whole number from 0 to 3")
+    message(FATAL_ERROR "a showcase starting on character ${first} exited with ${code}: ${shown}${shown_err}")
+  endif()
+endforeach()

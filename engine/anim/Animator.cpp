@@ -20,8 +20,6 @@ void Animator::Awake() {
 }
 
 void Animator::Load(const nlohmann::json& props) {
-    for (const auto& [key, value] : props.items())
-        if (key != "controller") throw std::runtime_error("unknown Animator property \"" + key + "\"");
     if (props.contains("controller")) {
         if (!props["controller"].is_string()) throw std::runtime_error("\"controller\" is a resource path");
         SetController(Resources::Load<AnimatorController>(props["controller"].get<std::string>()));
@@ -353,8 +351,8 @@ void Animator::DeliverEvents() {
 }
 
 void RegisterAnimComponents() {
-    ComponentRegistry::Register<Animator>("Animator");
-    ComponentRegistry::Register<ModelInstance>("ModelInstance");
+    ComponentRegistry::Register<Animator>("Animator", {"controller"});
+    ComponentRegistry::Register<ModelInstance>("ModelInstance", {"model"});
     RegisterAnimatorControllerLoader();
     RegisterModelLoaders();
 }

@@ -50,8 +50,6 @@ void BuildModel(const Model& model, Object& host) {
 }
 
 void ModelInstance::Load(const nlohmann::json& props) {
-    for (const auto& [key, value] : props.items())
-        if (key != "model") throw std::runtime_error("unknown ModelInstance property \"" + key + "\"");
     if (!props.contains("model") || !props["model"].is_string())
         throw std::runtime_error("a ModelInstance needs \"model\", a resource path");
     model_ = Resources::Load<Model>(props["model"].get<std::string>());

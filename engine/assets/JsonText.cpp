@@ -330,7 +330,7 @@ JsonText::Found JsonText::Locate(const json::json_pointer& where) const {
     return found;
 }
 
-std::string JsonText::Place(const json::json_pointer& where) const {
+void JsonText::LineColumn(const json::json_pointer& where, int* line, int* column) const {
     if (lineStarts_.empty()) {
         lineStarts_.push_back(0);
         for (size_t i = 0; i < bytes_.size(); ++i)
@@ -338,8 +338,13 @@ std::string JsonText::Place(const json::json_pointer& where) const {
     }
     const size_t offset = std::min(Locate(where).offset, bytes_.size());
     const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    const auto line = static_cast<size_t>(next - lineStarts_.begin());
-    const size_t column = offset - *(next - 1) + 1;
+    *line = static_cast<int>(next - lineStarts_.begin());
+    *column = static_cast<int>(offset - *(next - 1) + 1);
+}
+
+std::string JsonText::Place(const json::json_pointer& where) const {
+    int line, column;
+    LineColumn(where, &line, &column);
     return file_ + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 

@@ -23,6 +23,8 @@ public:
 
     // "file:line:column" of the value `where` points to.
     std::string Place(const nlohmann::json::json_pointer& where) const;
+    // The 1-based line and column of the value `where` points to.
+    void LineColumn(const nlohmann::json::json_pointer& where, int* line, int* column) const;
     // Throws ResourceParseError at the place of the value `where` points to.
     [[noreturn]] void Fail(const nlohmann::json::json_pointer& where, const std::string& what) const;
 

@@ -41,8 +41,12 @@ MaterialDesc ParseMaterialFile(const std::string& file, const std::string& bytes
         for (const auto& [name, value] : floats->items())
             m.floats[name] = text.Number(value, Pointer() / "floats" / name);
     if (const json* textures = section("textures"))
-        for (const auto& [name, value] : textures->items())
-            m.textures[name] = text.String(value, Pointer() / "textures" / name);
+        for (const auto& [name, value] : textures->items()) {
+            const Pointer at = Pointer() / "textures" / name;
+            m.textures[name] = text.String(value, at);
+            auto& [line, column] = m.texturePlaces[name];
+            text.LineColumn(at, &line, &column);
+        }
     return m;
 }
 

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -14,6 +15,8 @@ struct MaterialDesc {
     std::map<std::string, glm::vec4> colors;
     std::map<std::string, float> floats;
     std::map<std::string, std::string> textures;  // resource paths
+    // Where the file names each texture, so that a texture that will not load is reported there.
+    std::map<std::string, std::pair<int, int>> texturePlaces;  // line and column
 };
 
 // Throws ResourceParseError naming the file and position of a fault.

@@ -4,6 +4,7 @@
 
 #include "engine/assets/JsonText.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace engine {
 
@@ -136,10 +137,27 @@ private:
             cd.type = text_.String(c["type"], at / "type");
             if (cd.type.empty()) text_.Fail(at / "type", "the component type is empty");
             cd.props = json::object();
-            for (const auto& [key, value] : c.items())
-                if (key != "type" && !IsComment(key)) cd.props[key] = value;
+            // A type nobody registered is reported where the scene is built, with the object's place.
+            const PropertyNames* known = ComponentRegistry::PropertiesOf(cd.type);
+            for (const auto& [key, value] : c.items()) {
+                if (key == "type" || IsComment(key)) continue;
+                if (known != nullptr && !known->Contains(key))
+                    text_.Fail(at / key, UnknownProperty(cd.type, key, *known));
+                cd.props[key] = value;
+            }
             out.push_back(std::move(cd));
         }
+    }
+
+    static std::string UnknownProperty(const std::string& type, const std::string& key,
+                                       const PropertyNames& known) {
+        const std::string what = "unknown " + Quoted(type) + " property " + Quoted(key);
+        if (const std::string meant = known.Closest(key); !meant.empty())
+            return what + " (did you mean " + Quoted(meant) + "?)";
+        if (known.Names().empty()) return what + " (it takes no properties)";
+        std::string list;
+        for (const std::string& n : known.Names()) list += (list.empty() ? "" : ", ") + n;
+        return what + " (it takes " + list + ")";
     }
 
     const JsonText& text_;

@@ -32,8 +32,9 @@ void RegisterAudioResources() {
 }
 
 void RegisterAudioComponents() {
-    ComponentRegistry::Register<AudioSource>("AudioSource");
-    ComponentRegistry::Register<AudioListener>("AudioListener");
+    ComponentRegistry::Register<AudioSource>("AudioSource",
+                                             {"clip", "volume", "pitch", "loop", "playOnAwake"});
+    ComponentRegistry::Register<AudioListener>("AudioListener", {"volume"});
     RegisterAudioResources();
 }
 

@@ -142,8 +142,10 @@ void VirtualCamera::UpdatePose(float dt) {
 }
 
 void RegisterCameraComponents() {
-    ComponentRegistry::Register<VirtualCamera>("VirtualCamera");
-    ComponentRegistry::Register<CameraBrain>("CameraBrain");
+    ComponentRegistry::Register<VirtualCamera>(
+        "VirtualCamera", {"priority", "follow", "lookAt", "followOffset", "damping", "trackedObjectOffset",
+                          "amplitudeGain", "frequencyGain", "fieldOfView"});
+    ComponentRegistry::Register<CameraBrain>("CameraBrain", {});
 }
 
 }  // namespace engine

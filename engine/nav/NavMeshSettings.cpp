@@ -1,8 +1,10 @@
 #include "engine/nav/NavMeshSettings.h"
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <type_traits>
 
 namespace engine {
 
@@ -28,6 +30,15 @@ std::string NavMeshSettings::Problem() const {
     if (maxAgents < 1) return "maxAgents must be at least 1";
     // Past this the voxel grid of a level-sized field would not fit in memory.
     if (cellSize < 0.01f || cellHeight < 0.01f) return "cellSize and cellHeight must be at least 0.01";
+    // The build counts the agent in whole cells, the radius doubled into a byte: past this it would wrap,
+    // or not fit an int at all.
+    constexpr float kMaxAgentCells = 127.0f;
+    if (agentRadius / cellSize > kMaxAgentCells)
+        return "agentRadius must be at most 127 cells (127 x cellSize)";
+    if (agentHeight / cellHeight > kMaxAgentCells)
+        return "agentHeight must be at most 127 cells (127 x cellHeight)";
+    if (agentClimb / cellHeight > kMaxAgentCells)
+        return "agentClimb must be at most 127 cells (127 x cellHeight)";
     return {};
 }
 
@@ -37,7 +48,15 @@ NavMeshSettings NavMeshSettings::FromJson(const nlohmann::json& props) {
         if (!props.contains(key)) return;
         const nlohmann::json& v = props.at(key);
         if (!v.is_number()) throw std::invalid_argument(std::string(key) + " must be a number");
-        field = v.get<std::remove_reference_t<decltype(field)>>();
+        using Field = std::remove_reference_t<decltype(field)>;
+        if constexpr (std::is_integral_v<Field>) {
+            // converted only once it is known to fit
+            const double d = v.get<double>();
+            if (!(d >= std::numeric_limits<Field>::min() && d <= std::numeric_limits<Field>::max()) ||
+                d != std::floor(d))
+                throw std::invalid_argument(std::string(key) + " must be a whole number within int");
+        }
+        field = v.get<Field>();
     };
     read("cellSize", s.cellSize);
     read("cellHeight", s.cellHeight);

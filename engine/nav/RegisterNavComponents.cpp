@@ -9,10 +9,15 @@
 namespace engine {
 
 void RegisterNavComponents() {
-    ComponentRegistry::Register<NavMeshSource>("NavMeshSource");
-    ComponentRegistry::Register<NavMeshAgent>("NavMeshAgent");
+    ComponentRegistry::Register<NavMeshSource>("NavMeshSource", {"walkable", "size", "center"});
+    ComponentRegistry::Register<NavMeshAgent>(
+        "NavMeshAgent", {"speed", "acceleration", "angularSpeed", "radius", "height", "stoppingDistance",
+                         "baseOffset", "updatePosition", "updateRotation", "updateUpAxis", "enabled"});
     // After the objects' own components, so that the mesh is built once the floors stand where they go.
-    ComponentRegistry::Register<NavMeshSurface>("NavMeshSurface", 100);
+    ComponentRegistry::Register<NavMeshSurface>(
+        "NavMeshSurface",
+        {"cellSize", "cellHeight", "agentRadius", "agentHeight", "agentClimb", "agentSlope", "maxAgents"},
+        100);
     AddNavDebugOverlay();
 }
 

@@ -8,7 +8,7 @@
 
 namespace engine::physics_json {
 
-inline void Fail(const char* component, const char* key, const std::string& what) {
+[[noreturn]] inline void Fail(const char* component, const char* key, const std::string& what) {
     throw std::invalid_argument(std::string(component) + ": property \"" + key + "\" " + what);
 }
 

@@ -122,7 +122,7 @@ private:
     const PhysicsWorldImpl& owner_;
 };
 
-class PhysicsWorldImpl : public ContactDirectory {
+class PhysicsWorldImpl final : public ContactDirectory {
 public:
     explicit PhysicsWorldImpl(Scene& scene);
     ~PhysicsWorldImpl();

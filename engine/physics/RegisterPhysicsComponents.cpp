@@ -6,10 +6,15 @@
 namespace engine {
 
 void RegisterPhysicsComponents() {
-    ComponentRegistry::Register<Rigidbody>("Rigidbody");
-    ComponentRegistry::Register<BoxCollider>("BoxCollider");
-    ComponentRegistry::Register<SphereCollider>("SphereCollider");
-    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
+    // what every collider shape reads, beside its own size
+    const PropertyNames collider{"center", "isTrigger", "enabled"};
+    ComponentRegistry::Register<Rigidbody>(
+        "Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "detectCollisions",
+                      "constraints", "velocity"});
+    ComponentRegistry::Register<BoxCollider>("BoxCollider", collider.With({"size"}));
+    ComponentRegistry::Register<SphereCollider>("SphereCollider", collider.With({"radius"}));
+    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider",
+                                                 collider.With({"radius", "height", "direction"}));
 }
 
 }  // namespace engine

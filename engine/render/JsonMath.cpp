@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace engine {
@@ -40,6 +42,13 @@ glm::vec3 ReadVec3(const nlohmann::json& j, const std::string& what) {
 float ReadFloat(const nlohmann::json& j, const std::string& what) {
     if (!j.is_number()) throw std::invalid_argument("\"" + what + "\" must be a number");
     return j.get<float>();
+}
+
+int ReadInt(const nlohmann::json& j, const std::string& what) {
+    const double v = j.is_number() ? j.get<double>() : std::nan("");
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) || v != std::floor(v))
+        throw std::invalid_argument("\"" + what + "\" must be a whole number within int");
+    return static_cast<int>(v);
 }
 
 bool ParseHtmlColor(const std::string& text, glm::vec4& out) {

@@ -21,6 +21,8 @@ T ReadOr(const nlohmann::json& props, const char* key, T fallback, F read) {
     return it == props.end() ? fallback : read(*it, key);
 }
 float ReadFloat(const nlohmann::json& j, const std::string& what);
+// A whole number within int, checked before it is converted.
+int ReadInt(const nlohmann::json& j, const std::string& what);
 // Parses "#RGB", "#RRGGBB", "#RRGGBBAA" and a few colour names; false when the text is not one.
 bool ParseHtmlColor(const std::string& text, glm::vec4& out);
 

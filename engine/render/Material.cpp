@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/assets/JsonText.h"
 #include "engine/assets/MaterialDesc.h"
 #include "engine/assets/ResourceErrors.h"
 #include "engine/assets/Resources.h"
@@ -97,7 +98,17 @@ std::shared_ptr<Material> Material::Decode(const std::filesystem::path& file, co
     auto m = std::make_shared<Material>(desc.shader);
     for (const auto& [name, c] : desc.colors) m->SetColor(name, c);
     for (const auto& [name, f] : desc.floats) m->SetFloat(name, f);
-    for (const auto& [name, path] : desc.textures) m->SetTexture(name, Resources::Load<Texture>(path));
+    for (const auto& [name, path] : desc.textures) {
+        try {
+            m->SetTexture(name, Resources::Load<Texture>(path));
+        } catch (const ResourceError& e) {
+            // a texture that is missing or broken is this material's fault, at the line that names it
+            const auto place = desc.texturePlaces.find(name);
+            const auto [line, column] = place != desc.texturePlaces.end() ? place->second : std::pair{0, 0};
+            throw ResourceParseError(file.string(), line, column,
+                                     "texture " + Quoted(name) + ": " + e.what());
+        }
+    }
     return m;
 }
 

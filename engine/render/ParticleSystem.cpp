@@ -159,7 +159,10 @@ void ParticleSystem::Simulate(float dt) {
     for (; nextBurst_ < bursts.size() && bursts[nextBurst_].time <= elapsed_; ++nextBurst_)
         if (emission_) Emit(bursts[nextBurst_].count);
     if (emission_) {
-        emitDebt_ += rateOverTime * dt;
+        // What is owed never exceeds what any system may hold, so an absurd rate cannot overflow the count;
+        // a rate below zero owes nothing.
+        const float owed = emitDebt_ + rateOverTime * dt;
+        emitDebt_ = owed > 0.0f ? std::min(owed, static_cast<float>(kMaxParticleCount)) : 0.0f;
         const int n = static_cast<int>(emitDebt_);
         emitDebt_ -= static_cast<float>(n);
         Emit(n);

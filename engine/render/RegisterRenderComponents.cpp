@@ -16,16 +16,22 @@ void RegisterRenderComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    // what every mesh deformer reads
+    const PropertyNames deformer{"factor", "bottom", "top"};
     // the environment goes first, so components that colour the sky or fog on creation find it set
-    ComponentRegistry::Register<RenderEnvironment>("RenderEnvironment", -1000);
-    ComponentRegistry::Register<Camera>("Camera");
-    ComponentRegistry::Register<Light>("Light");
-    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
-    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
-    ComponentRegistry::Register<BulgeDeformer>("BulgeDeformer");
-    ComponentRegistry::Register<SquashStretchDeformer>("SquashStretchDeformer");
-    ComponentRegistry::Register<BendDeformer>("BendDeformer");
-    ComponentRegistry::Register<Deformable>("Deformable");
+    ComponentRegistry::Register<RenderEnvironment>(
+        "RenderEnvironment", {"fog", "fogColor", "fogStart", "fogEnd", "skybox"}, -1000);
+    ComponentRegistry::Register<Camera>("Camera", {"fieldOfView", "near", "far", "depth", "background"});
+    ComponentRegistry::Register<Light>("Light", {"color", "intensity"});
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer", {"mesh", "materials", "enabled"});
+    ComponentRegistry::Register<ParticleSystem>(
+        "ParticleSystem", {"startColor", "startLifetime", "startSpeed", "startSize", "endSize", "gravity",
+                           "rate", "duration", "angle", "radius", "maxParticles", "loop", "playOnAwake",
+                           "emission", "worldSpace", "shape", "bursts", "stopAction"});
+    ComponentRegistry::Register<BulgeDeformer>("BulgeDeformer", deformer);
+    ComponentRegistry::Register<SquashStretchDeformer>("SquashStretchDeformer", deformer);
+    ComponentRegistry::Register<BendDeformer>("BendDeformer", deformer.With({"angle"}));
+    ComponentRegistry::Register<Deformable>("Deformable", {"deformers"});
 
     Resources::RegisterLoader<Material>(
         ".mat", [](const std::filesystem::path& f, const std::string& b) { return Material::Decode(f, b); });

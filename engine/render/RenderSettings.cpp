@@ -13,6 +13,14 @@ void RenderEnvironment::Load(const nlohmann::json& props) {
     (void)ReadOr(props_, "fogColor", glm::vec4(0), ReadColor);
     (void)ReadOr(props_, "fogStart", 0.0f, ReadFloat);
     (void)ReadOr(props_, "fogEnd", 0.0f, ReadFloat);
+    if (auto it = props_.find("skybox"); it != props_.end() && it->is_string()) {
+        try {
+            sky_ = Resources::Load<Material>(it->get<std::string>());
+        } catch (const ResourceError& e) {
+            // the scene names this component and its object; the sky's own file is in e.what()
+            throw std::invalid_argument("\"skybox\": " + std::string(e.what()));
+        }
+    }
 }
 
 void RenderEnvironment::Awake() {
@@ -22,10 +30,9 @@ void RenderEnvironment::Awake() {
     s.fogColor = ReadOr(props_, "fogColor", s.fogColor, ReadColor);
     s.fogStartDistance = ReadOr(props_, "fogStart", s.fogStartDistance, ReadFloat);
     s.fogEndDistance = ReadOr(props_, "fogEnd", s.fogEndDistance, ReadFloat);
-    if (auto it = props_.find("skybox"); it != props_.end() && it->is_string()) {
-        auto shared = Resources::Load<Material>(it->get<std::string>());
+    if (sky_) {
         s.skybox = std::make_shared<Material>();
-        s.skybox->CopyPropertiesFrom(*shared);
+        s.skybox->CopyPropertiesFrom(*sky_);
     }
 }
 

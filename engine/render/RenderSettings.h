@@ -39,6 +39,7 @@ public:
 
 private:
     nlohmann::json props_;
+    std::shared_ptr<const Material> sky_;  // the file's sky material, copied into the settings on Awake
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 void Canvas::Load(const nlohmann::json& p) {
     referenceWidth = ReadOr(p, "referenceWidth", referenceWidth, ReadFloat);
     if (referenceWidth <= 0.0f) referenceWidth = 720.0f;
-    sortingOrder = static_cast<int>(ReadOr(p, "sortingOrder", 0.0f, ReadFloat));
+    sortingOrder = ReadOr(p, "sortingOrder", 0, ReadInt);
 }
 
 void Canvas::Awake() {

@@ -21,14 +21,20 @@ void RegisterUIComponents() {
     if (done) return;
     done = true;
     RegisterRenderComponents();  // sprites and images come from there
+    // what every drawn widget reads, beside its own properties
+    const PropertyNames graphic{"color", "raycastTarget"};
     // rectangles are placed before anything reads a widget's position on creation
-    ComponentRegistry::Register<RectTransform>("RectTransform", -900);
-    ComponentRegistry::Register<Canvas>("Canvas", -899);
-    ComponentRegistry::Register<Image>("Image");
-    ComponentRegistry::Register<Text>("Text");
-    ComponentRegistry::Register<Button>("Button");
-    ComponentRegistry::Register<Slider>("Slider");
-    ComponentRegistry::Register<WorldText>("WorldText");
+    ComponentRegistry::Register<RectTransform>(
+        "RectTransform", {"anchorMin", "anchorMax", "pivot", "sizeDelta", "anchoredPosition"}, -900);
+    ComponentRegistry::Register<Canvas>("Canvas", {"referenceWidth", "sortingOrder"}, -899);
+    ComponentRegistry::Register<Image>("Image", graphic.With({"sprite", "preserveAspect"}));
+    ComponentRegistry::Register<Text>(
+        "Text", graphic.With({"fontSize", "lineSpacing", "outlineColor", "outlineWidth", "shadowColor",
+                              "shadowOffset", "minFontSize", "text", "bestFit", "alignment", "font"}));
+    ComponentRegistry::Register<Button>("Button", {"pressedColor", "disabledColor", "interactable"});
+    ComponentRegistry::Register<Slider>("Slider", {"minValue", "maxValue", "value", "wholeNumbers", "fill"});
+    ComponentRegistry::Register<WorldText>(
+        "WorldText", {"text", "height", "color", "outlineColor", "outlineWidth", "font"});
     Resources::RegisterLoader<Font>(".ttf", [](const std::filesystem::path& f, const std::string& b) {
         return std::make_shared<Font>(f, b);
     });

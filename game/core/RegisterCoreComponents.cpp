@@ -8,8 +8,10 @@
 
 void RegisterCoreComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<GameManager>("GameManager");
-    ComponentRegistry::Register<LevelManager>("LevelManager");
-    ComponentRegistry::Register<SceneManager>("SceneManager", SceneManagerCreationOrder);
-    ComponentRegistry::Register<Ring>("Ring");
+    ComponentRegistry::Register<GameManager>("GameManager", {});
+    ComponentRegistry::Register<LevelManager>("LevelManager", {});
+    ComponentRegistry::Register<SceneManager>(
+        "SceneManager", {"timed", "placesPlayer", "failText", "playerStart", "playerScale"},
+        SceneManagerCreationOrder);
+    ComponentRegistry::Register<Ring>("Ring", {});
 }

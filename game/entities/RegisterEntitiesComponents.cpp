@@ -16,16 +16,16 @@
 
 void RegisterEntitiesComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<Weapon>("Weapon");
-    ComponentRegistry::Register<Bot>("Bot");
-    ComponentRegistry::Register<Enemy>("Enemy");
-    ComponentRegistry::Register<ChaseSteering>("ChaseSteering");
-    ComponentRegistry::Register<ChaseLevel>("ChaseLevel");
-    ComponentRegistry::Register<EnemyNames>("EnemyNames");
-    ComponentRegistry::Register<Saniye>("Saniye");
-    ComponentRegistry::Register<SizeChange>("SizeChange");
-    ComponentRegistry::Register<TestSpiral>("TestSpiral");
-    ComponentRegistry::Register<Entities::Flapper>("Flapper");
-    ComponentRegistry::Register<RacerMover>("RacerMover");
-    ComponentRegistry::Register<RaceManager>("RaceManager");
+    ComponentRegistry::Register<Weapon>("Weapon", {});
+    ComponentRegistry::Register<Bot>("Bot", {});
+    ComponentRegistry::Register<Enemy>("Enemy", {"isBig", "isSmart"});
+    ComponentRegistry::Register<ChaseSteering>("ChaseSteering", {});
+    ComponentRegistry::Register<ChaseLevel>("ChaseLevel", {"enemy", "revealDistance", "bigScale", "spawns"});
+    ComponentRegistry::Register<EnemyNames>("EnemyNames", {});
+    ComponentRegistry::Register<Saniye>("Saniye", {});
+    ComponentRegistry::Register<SizeChange>("SizeChange", {});
+    ComponentRegistry::Register<TestSpiral>("TestSpiral", {});
+    ComponentRegistry::Register<Entities::Flapper>("Flapper", {});
+    ComponentRegistry::Register<RacerMover>("RacerMover", {"player", "speed"});
+    ComponentRegistry::Register<RaceManager>("RaceManager", {"wing", "followOffset", "trackedObjectOffset"});
 }

@@ -103,13 +103,6 @@ void LevelMood::Load(const nlohmann::json& props) {
         if (!j.is_boolean()) throw std::invalid_argument("\"" + what + "\" is true or false");
         return j.get<bool>();
     };
-    static const char* const kKeys[] = {
-        "type",       "moodMain",    "autoColorize",   "fogActive",      "fogDistanceEnd", "fogDistanceStart",
-        "fogColor",   "skyTopColor", "skyBottomColor", "platformBottom", "platformLine",   "platformMiddle",
-        "platformTop"};
-    for (const auto& [key, value] : props.items())
-        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys) && key.rfind("//", 0) != 0)
-            throw std::invalid_argument("unknown LevelMood property \"" + key + "\"");
     moodMain = engine::ReadOr(props, "moodMain", moodMain, ReadColor);
     autoColorize = engine::ReadOr(props, "autoColorize", autoColorize, readBool);
     fogActive = engine::ReadOr(props, "fogActive", fogActive, readBool);

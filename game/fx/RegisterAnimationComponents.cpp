@@ -6,8 +6,11 @@
 #include "game/fx/LevelMood.h"
 
 void RegisterAnimationFxComponents() {
-    engine::ComponentRegistry::Register<AnimationManager>("AnimationManager");
-    engine::ComponentRegistry::Register<CharAnimator>("CharAnimator");
-    engine::ComponentRegistry::Register<AnimationEventController>("AnimationEventController");
-    engine::ComponentRegistry::Register<Entities::LevelMood>("LevelMood");
+    engine::ComponentRegistry::Register<AnimationManager>("AnimationManager", {});
+    engine::ComponentRegistry::Register<CharAnimator>("CharAnimator", {});
+    engine::ComponentRegistry::Register<AnimationEventController>("AnimationEventController", {});
+    engine::ComponentRegistry::Register<Entities::LevelMood>(
+        "LevelMood",
+        {"moodMain", "autoColorize", "fogActive", "fogDistanceEnd", "fogDistanceStart", "fogColor",
+         "skyTopColor", "skyBottomColor", "platformBottom", "platformLine", "platformMiddle", "platformTop"});
 }

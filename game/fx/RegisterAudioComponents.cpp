@@ -8,5 +8,5 @@ void RegisterAudioFxComponents() {
     // The manager loads its clips through the resource store, which must know sound files by then.
     engine::RegisterAudioResources();
     // Created before the other managers, so its table is complete whenever they first look it up.
-    engine::ComponentRegistry::Register<Managers::AudioManager>("AudioManager", -100);
+    engine::ComponentRegistry::Register<Managers::AudioManager>("AudioManager", {}, -100);
 }

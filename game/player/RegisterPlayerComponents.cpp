@@ -9,9 +9,9 @@
 
 void RegisterPlayerComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<CharMovement>("CharMovement");
-    ComponentRegistry::Register<CharCollecter>("CharCollecter");
-    ComponentRegistry::Register<BallController>("BallController");
-    ComponentRegistry::Register<BallShadow>("BallShadow");
-    ComponentRegistry::Register<SplatMover>("SplatMover");
+    ComponentRegistry::Register<CharMovement>("CharMovement", {});
+    ComponentRegistry::Register<CharCollecter>("CharCollecter", {});
+    ComponentRegistry::Register<BallController>("BallController", {});
+    ComponentRegistry::Register<BallShadow>("BallShadow", {"restHeight", "jumpHeight"});
+    ComponentRegistry::Register<SplatMover>("SplatMover", {"enabled"});
 }

@@ -10,7 +10,7 @@ static_assert(GUIManagerCreationOrder < SceneManagerCreationOrder,
               "the UI controller must be wired before the session controller asks it for the main menu");
 
 void RegisterGameUIComponents() {
-    engine::ComponentRegistry::Register<GUIManager>("GUIManager", GUIManagerCreationOrder);
-    engine::ComponentRegistry::Register<UISafeArea>("UISafeArea");
-    engine::ComponentRegistry::Register<PauseMenu>("PauseMenu");
+    engine::ComponentRegistry::Register<GUIManager>("GUIManager", {}, GUIManagerCreationOrder);
+    engine::ComponentRegistry::Register<UISafeArea>("UISafeArea", {});
+    engine::ComponentRegistry::Register<PauseMenu>("PauseMenu", {});
 }

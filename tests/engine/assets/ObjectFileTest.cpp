@@ -212,7 +212,7 @@ public:
 };
 
 TEST_F(ObjectFileTest, SceneFilesBuildObjectsAndComponentsThroughTheRegistry) {
-    engine::ComponentRegistry::Register<Spinner>("Spinner");
+    engine::ComponentRegistry::Register<Spinner>("Spinner", {"speed"});
     dir.Write("Prefabs/Wheel.json", R"({"name": "Wheel", "components": [{"type": "Spinner", "speed": 3}]})");
     dir.Write("Scenes/Main.json", R"({"objects": [{"prefab": "Prefabs/Wheel", "position": [0, 1, 0]},
         {"name": "Holder", "children": [{"prefab": "Prefabs/Wheel", "name": "Inner"}]}]})");

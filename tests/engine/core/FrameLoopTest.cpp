@@ -85,8 +85,8 @@ TEST(FrameLoopTest, OneFrameRunsInTheEnginesOrder) {
 TEST(FrameLoopTest, ALoadedSceneIsCreatedWholeBeforeAnythingStarts) {
     struct Early : Tracer {};
     struct Late : Tracer {};
-    engine::ComponentRegistry::Register<Early>("OrderEarly", -10);
-    engine::ComponentRegistry::Register<Late>("OrderLate", 0);
+    engine::ComponentRegistry::Register<Early>("OrderEarly", {}, -10);
+    engine::ComponentRegistry::Register<Late>("OrderLate", {}, 0);
     // Tracers learn their log through a static, since the registry builds them.
     static Log* sharedLog;
     struct Named : engine::Component {
@@ -94,8 +94,8 @@ TEST(FrameLoopTest, ALoadedSceneIsCreatedWholeBeforeAnythingStarts) {
         void Start() override { sharedLog->push_back(GetObject().Name() + ".Start"); }
     };
     struct NamedEarly : Named {};
-    engine::ComponentRegistry::Register<Named>("OrderNamed", 0);
-    engine::ComponentRegistry::Register<NamedEarly>("OrderNamedEarly", -5);
+    engine::ComponentRegistry::Register<Named>("OrderNamed", {}, 0);
+    engine::ComponentRegistry::Register<NamedEarly>("OrderNamedEarly", {}, -5);
 
     Log log;
     sharedLog = &log;

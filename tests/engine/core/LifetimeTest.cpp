@@ -233,7 +233,7 @@ TEST(LifetimeTest, InstancesOfATemplateLandAtTheGivenPoseUnderTheirParent) {
             if (!props.at("speed").is_number()) throw std::invalid_argument("Picky: speed must be a number");
         }
     };
-    engine::ComponentRegistry::Register<Picky>("Picky");
+    engine::ComponentRegistry::Register<Picky>("Picky", {"speed"});
     ring.children[0].components = {{"Picky", {{"speed", "fast"}}}};
     EXPECT_THROW(scene.Instantiate(ring), std::invalid_argument);
     EXPECT_EQ(scene.LoadFailure(), "component \"Picky\" on object \"Circle\"");

@@ -98,10 +98,20 @@ TEST(NavMesh, BadSettingsAreRefusedNamingTheProperty) {
         const char* named;
     };
     const Case cases[] = {
-        {R"({"cellSize": 0})", "cellSize"},           {R"({"cellSize": -1})", "cellSize"},
-        {R"({"agentRadius": 0})", "agentRadius"},     {R"({"agentHeight": -2})", "agentHeight"},
-        {R"({"agentClimb": -0.1})", "agentClimb"},    {R"({"agentSlope": 90})", "agentSlope"},
-        {R"({"agentSlope": "steep"})", "agentSlope"}, {R"({"maxAgents": 0})", "maxAgents"},
+        {R"({"cellSize": 0})", "cellSize"},
+        {R"({"cellSize": -1})", "cellSize"},
+        {R"({"agentRadius": 0})", "agentRadius"},
+        {R"({"agentHeight": -2})", "agentHeight"},
+        {R"({"agentClimb": -0.1})", "agentClimb"},
+        {R"({"agentSlope": 90})", "agentSlope"},
+        {R"({"agentSlope": "steep"})", "agentSlope"},
+        {R"({"maxAgents": 0})", "maxAgents"},
+        // sizes past what the build can count in cells, and a count past what an int holds
+        {R"({"agentRadius": 39})", "agentRadius"},
+        {R"({"agentHeight": 1e30})", "agentHeight"},
+        {R"({"agentClimb": 26})", "agentClimb"},
+        {R"({"maxAgents": 1e30})", "maxAgents"},
+        {R"({"maxAgents": 2.5})", "maxAgents"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/ResourceErrors.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Object.h"
+#include "engine/core/ObjectDesc.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RegisterRenderComponents.h"
@@ -90,6 +92,49 @@ TEST_F(MaterialFileTest, LoadsShaderColoursFloatsAndQueueAndRejectsBadFiles) {
             ADD_FAILURE() << "loaded a bad material";
         } catch (const ResourceParseError& e) {
             EXPECT_NE(std::string(e.what()).find(".mat"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(MaterialFileTest, ATextureOrSkyThatWillNotLoadNamesWhoAskedForIt) {
+    const std::string root = root_.string();
+    Write("Tiled", "{\"shader\": \"Unlit\",\n \"textures\": {\"_MainTex\": \"Sprites/Gone\"}}");
+    try {
+        Resources::Load<Material>("Materials/Tiled");
+        ADD_FAILURE() << "loaded a material whose texture is missing";
+    } catch (const ResourceParseError& e) {
+        EXPECT_STREQ(e.what(), (root +
+                                "/Materials/Tiled.mat:2:27: texture \"_MainTex\": no resource "
+                                "\"Sprites/Gone\" in " +
+                                root)
+                                   .c_str());
+    }
+
+    // The sky is asked for by the scene's environment: the scene says which component on which object.
+    Write("Sky", R"({"shader": "Sky", "textures": {"_MainTex": "Sprites/Gone"}})");
+    struct Case {
+        const char* sky;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Materials/Nowhere", "\"skybox\": no resource \"Materials/Nowhere\" in " + root},
+        {"Materials/Sky", "\"skybox\": " + root +
+                              "/Materials/Sky.mat:1:44: texture \"_MainTex\": no resource "
+                              "\"Sprites/Gone\" in " +
+                              root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sky);
+        ObjectDesc env;
+        env.name = "Environment";
+        env.components.push_back({"RenderEnvironment", {{"skybox", c.sky}}});
+        Scene scene;
+        try {
+            scene.Load({env});
+            ADD_FAILURE() << "loaded a scene whose sky is missing";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(scene.LoadFailure(), "component \"RenderEnvironment\" on object \"Environment\"");
         }
     }
 }

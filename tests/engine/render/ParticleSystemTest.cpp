@@ -65,4 +65,21 @@ TEST(ParticleSystemTest, CountsBeyondWhatCanBeAllocatedAreRefused) {
     EXPECT_EQ(ps.bursts.at(0).count, 5);
 }
 
+TEST(ParticleSystemTest, AnAbsurdRateFillsTheSystemOrEmitsNothingButNeverOverflows) {
+    struct Case {
+        float rate;
+        size_t particles;
+    };
+    // 1e30 per second owes more particles in one frame than an int holds
+    const Case cases[] = {{1e30f, 50}, {-1e30f, 0}, {600.0f, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        engine::Scene scene;
+        auto& ps = scene.CreateObject("spray").AddComponent<ParticleSystem>();
+        ps.Load({{"rate", c.rate}, {"maxParticles", 50}, {"startLifetime", 5}});
+        scene.Frame(1.0f / 60.0f);
+        EXPECT_EQ(ps.ParticleCount(), c.particles);
+    }
+}
+
 }  // namespace

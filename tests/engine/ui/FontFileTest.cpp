@@ -75,4 +75,23 @@ TEST(FontFileTest, FontsCutShortOrWithBadTablesAreRefusedByName) {
     }
 }
 
+TEST(FontFileTest, ADirectoryRunningPastTheEndIsRefusedBeforeAnyRecordIsRead) {
+    const std::string good = ShippedFont();
+    const size_t count = static_cast<uint8_t>(good[4]) << 8 | static_cast<uint8_t>(good[5]);
+    ASSERT_GT(count, 1u);
+    // the header alone, and the directory one byte short of its last record
+    for (size_t size : {size_t{12}, 12 + 16 * count - 1}) {
+        SCOPED_TRACE(size);
+        try {
+            engine::Font font("Fonts/Broken.ttf", good.substr(0, size));
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ResourceParseError& e) {
+            EXPECT_STREQ(
+                e.what(),
+                "Fonts/Broken.ttf: not a usable TrueType font: the table directory runs past the end of "
+                "the file");
+        }
+    }
+}
+
 }  // namespace

@@ -233,5 +233,15 @@ TEST(UICanvasOrderTest, EqualSortingOrdersDrawInCreationOrder) {
     EXPECT_EQ(ui.Canvases(), (std::vector<Canvas*>{&second, &third}));
 }
 
+TEST(UICanvasOrderTest, ASortingOrderFromAFileIsAWholeNumberWithinInt) {
+    Canvas canvas;
+    canvas.Load({{"sortingOrder", -3}});
+    EXPECT_EQ(canvas.sortingOrder, -3);
+    for (double bad : {1e30, -1e30, 2.5}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(canvas.Load({{"sortingOrder", bad}}), std::invalid_argument);
+    }
+}
+
 }  // namespace
 }  // namespace engine

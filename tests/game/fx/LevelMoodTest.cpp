@@ -146,7 +146,6 @@ TEST(LevelMoodTest, FogOffStillWritesItsColourAndDistancesAndNoPlatformsIsFine) 
     EXPECT_FLOAT_EQ(rs.fogStartDistance, 12.0f);
     EXPECT_FLOAT_EQ(rs.fogEndDistance, 34.0f);
     ExpectColor(rs.fogColor, {0.625f, 0.625f, 1.25f, 1}, "fog");
-    EXPECT_THROW(LevelMood().Load({{"fogActiv", true}}), std::invalid_argument);
 }
 
 TEST(LevelMoodTest, AColourRuleOutsideTheEnumerationIsAnError) {
