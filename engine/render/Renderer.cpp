@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -81,7 +82,7 @@ struct Renderer::Batch {
 
 struct Renderer::ListingView {
     float pixelsPerUnit;  // pixels one world unit spans at depth 1, to pick round meshes' versions by size
-    float bandPixels;     // a sky band's area: a mesh that could hide a whole band covers at least this
+    glm::vec2 size;       // the screen's, in pixels
     bool skyCovers;       // whether the sky fills what nothing covers, so occluders can spare it
     bool fog;
 };
@@ -106,14 +107,14 @@ namespace {
 // The sky's depth in normalised device coordinates: just inside the far plane, behind all.
 constexpr float kSkyDepth = 0.99999f;
 
-// The sky's bands are 64 rows high, a software rasteriser's tile height, so that a band's edges test no tile
-// they do not bound; only the diagonal that halves each of its rectangles crosses tiles. With at least 24
-// bands (thinner ones on a small screen) the gradient's curve shows no corners at 8 bits a channel.
+// The sky's gradient is worked out at the edges of bands of rows and runs straight between them. With at
+// least 24 bands (thinner ones on a small screen) its curve shows no corners at 8 bits a channel; bands 64
+// rows high, a software rasteriser's tile height, keep most tiles within one band's triangles.
 int SkyBandRows(int height) {
     return std::clamp(height / 24, 1, 64);
 }
-// A band that is hidden in part is drawn in runs of columns this wide, a tile's.
-constexpr int kSkyColumn = 64;
+// A mesh smaller than a rasteriser's tile on the screen is not worth outlining to spare the sky behind it.
+constexpr float kOccluderMinPixels = 64.0f * 64.0f;
 
 // How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough
 // that no pixel falls between them, little enough that the unfogged half's last pixels show no fog missing.
@@ -322,8 +323,7 @@ Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm:
               fogLinear,
               -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2])),
               rs.fogStartDistance};
-    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y),
-            static_cast<float>(size.x) * static_cast<float>(SkyBandRows(size.y)), skyCovers, rs.fog};
+    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y), glm::vec2(size), skyCovers, rs.fog};
 }
 
 // Lists every enabled mesh renderer's draws, opaque and transparent, and the big convex meshes that can
@@ -403,9 +403,9 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
         }
         (opaqueItem ? opaque_ : transparent_).push_back(item);
         if (skin == nullptr && mesh->submeshes.empty() && view.skyCovers && opaqueItem && def->fillsFaces &&
-            pixels >= view.bandPixels && mesh->ClosedConvex()) {
+            pixels >= kOccluderMinPixels && mesh->ClosedConvex()) {
             if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
-            occluders_[occluderCount_++].Set(*mesh, model, frame_.viewProj, kSkyDepth);
+            occluders_[occluderCount_++].Set(*mesh, model, frame_.viewProj, kSkyDepth, view.size);
         }
     }
 }
@@ -592,58 +592,25 @@ void Renderer::UseForFrame(const ShaderProgram& prog) {
     framed_.push_back(&prog);
 }
 
+// The sky goes behind what the opaque draws left uncovered. It is drawn as the triangles that the big
+// convex meshes' outlines leave of each band of the screen, in one draw: a software rasteriser shades every
+// block of pixels a triangle touches, even where the depth test then keeps the mesh in front.
 void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     RenderSettings& rs = scene.Service<RenderSettings>();
-    if (!rs.skybox) return;
+    if (!rs.skybox || rs.skybox->ShaderName() != "Sky") return;
     const ShaderDef* def = rs.skybox->Shader();
     if (def == nullptr) return;
-    const ShaderProgram& prog = MaterialProgram(*def);
-    prog.Use();
-    ApplyMaterial(prog, *def, *rs.skybox);
-    // at the far plane, behind everything drawn so far
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    prog.Set("uSkyDepth", kSkyDepth);
     const int bandRows = SkyBandRows(size.y);
-    const glm::mat4 inverseViewProj = glm::inverse(frame_.viewProj);
-    // Whether the occluders hide the rectangle of pixels [x0, x1) × [y0, y1). It is widened by a pixel all
-    // round first, so that rounding cannot leave a pixel at its edge unfilled.
-    const glm::vec2 pixel = 2.0f / glm::vec2(size);
-    auto hidden = [&](int x0, int x1, int y0, int y1) {
-        const glm::vec2 lo = glm::vec2(x0 - 1, y0 - 1) * pixel - 1.0f,
-                        hi = glm::vec2(x1 + 1, y1 + 1) * pixel - 1.0f;
-        return std::any_of(occluders_.begin(),
-                           occluders_.begin() + static_cast<std::ptrdiff_t>(occluderCount_),
-                           [&](const ConvexOccluder& o) { return o.Hides(inverseViewProj, lo, hi); });
-    };
-    // The sky is drawn in one go as rectangles a band high, two triangles each.
-    skyCorners_.clear();
-    auto addRect = [&](int x0, int x1, int y0, int y1) {
-        const glm::vec2 lo = glm::vec2(x0, y0) * pixel - 1.0f, hi = glm::vec2(x1, y1) * pixel - 1.0f;
-        skyCorners_.insert(skyCorners_.end(), {lo, {hi.x, lo.y}, hi, lo, hi, {lo.x, hi.y}});
-        stats_.skyPixels += (x1 - x0) * (y1 - y0);
-    };
-    for (int y0 = 0; y0 < size.y; y0 += bandRows) {
-        const int y1 = std::min(size.y, y0 + bandRows);
-        if (occluderCount_ > 0 && hidden(0, size.x, y0, y1)) continue;
-        // Where an occluder hides only part of the band (the far end of a floor, say), the band is drawn in
-        // runs of columns a tile wide around what is hidden.
-        for (int x0 = 0; x0 < size.x;) {
-            int x1 = x0;
-            while (x1 < size.x &&
-                   (occluderCount_ == 0 || !hidden(x1, std::min(size.x, x1 + kSkyColumn), y0, y1)))
-                x1 = std::min(size.x, x1 + kSkyColumn);
-            if (x1 > x0) addRect(x0, x1, y0, y1);
-            x0 = x1 == x0 ? std::min(size.x, x0 + kSkyColumn) : x1;
-        }
+    skyCover_.Begin(glm::vec2(size), static_cast<float>(bandRows));
+    for (size_t i = 0; i < occluderCount_; ++i) skyCover_.Hide(occluders_[i].Outline());
+    const std::vector<glm::vec2>& triangles = skyCover_.Triangles();
+    float area = 0.0f;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const glm::vec2 u = triangles[t + 1] - triangles[t], v = triangles[t + 2] - triangles[t];
+        area += 0.5f * std::abs(u.x * v.y - u.y * v.x);
     }
-    if (skyCorners_.empty()) {
-        glDepthMask(GL_TRUE);
-        return;
-    }
+    stats_.skyPixels = static_cast<int>(std::lround(area));
+    if (triangles.empty()) return;
     if (skyVao_ == 0) {
         glGenVertexArrays(1, &skyVao_);
         glGenBuffers(1, &skyVbo_);
@@ -654,16 +621,29 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     }
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    const auto bytes = static_cast<GLsizeiptr>(skyCorners_.size() * sizeof(glm::vec2));
-    if (skyCorners_.size() > skyCapacity_) {
-        skyCapacity_ = skyCorners_.capacity();
+    const auto bytes = static_cast<GLsizeiptr>(triangles.size() * sizeof(glm::vec2));
+    if (triangles.size() > skyCapacity_) {
+        skyCapacity_ = std::max(triangles.size(), 2 * skyCapacity_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyCapacity_ * sizeof(glm::vec2)), nullptr,
                      GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, skyCorners_.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyCorners_.size()));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, triangles.data());
+
+    const ShaderProgram& prog = MaterialProgram(*def);
+    prog.Use();
+    ApplyMaterial(prog, *def, *rs.skybox);
+    prog.Set("uSkyScreen", glm::vec2(size));
+    prog.Set("uSkyBandRows", static_cast<float>(bandRows));
+    // at the far plane, behind everything drawn so far
+    prog.Set("uSkyDepth", kSkyDepth);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(skyCorners_.size() / 3);
+    stats_.triangles += static_cast<int>(triangles.size() / 3);
     glDepthMask(GL_TRUE);
 }
 

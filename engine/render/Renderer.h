@@ -16,6 +16,7 @@
 #include "engine/render/ConvexOccluder.h"
 #include "engine/render/RasteriserHandOver.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkyCover.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -130,10 +131,6 @@ private:
     uint32_t instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     std::shared_ptr<Texture> white_;
-    // The sky's rectangles' corners, in normalised device coordinates.
-    std::vector<glm::vec2> skyCorners_;
-    uint32_t skyVao_ = 0, skyVbo_ = 0;
-    size_t skyCapacity_ = 0;
     uint32_t particleVao_ = 0, particleVbo_ = 0, particleEbo_ = 0;
     size_t particleCapacity_ = 0;
     std::vector<float> particleScratch_;
@@ -145,9 +142,12 @@ private:
     // The programs given this frame's values already, and the one bound last.
     std::vector<const ShaderProgram*> framed_;
     const ShaderProgram* current_ = nullptr;
-    // Big closed convex opaque meshes of the frame: the sky is not drawn where one of them hides it all.
+    // Big closed convex opaque meshes of the frame: the sky is not drawn where one of them hides it.
     std::vector<ConvexOccluder> occluders_;
     size_t occluderCount_ = 0;
+    SkyCover skyCover_;
+    uint32_t skyVao_ = 0, skyVbo_ = 0;
+    size_t skyCapacity_ = 0;  // corners the sky's buffer holds
 };
 
 }  // namespace engine

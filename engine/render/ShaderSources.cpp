@@ -166,20 +166,30 @@ void main() {
 )";
 
 // The sky covers the screen behind everything: _Color1 at the bottom edge, _Color2 at the top. It is drawn
-// as rectangles a band of rows high, whose corners carry the gradient's colour at the band's two edges; so
-// each of its many pixels costs no more than the interpolation of one colour.
+// as triangles given in pixels, each inside one band of rows, whose corners carry the gradient's line
+// through the band's two edges; so each of its many pixels costs no more than the interpolation of one
+// colour.
 const char* kSkyVertex = R"(
-layout(location = 0) in vec2 aPosition;  // a corner, on the lower or upper edge of its band
+layout(location = 0) in vec2 aPosition;
 uniform vec4 _Color1;
 uniform vec4 _Color2;
 uniform float _Exponent;
-uniform float uSkyDepth;  // just inside the far plane: behind all
+uniform vec2 uSkyScreen;    // the screen's size in pixels
+uniform float uSkyBandRows;
+uniform float uSkyDepth;    // just inside the far plane: behind all
 SCREEN_LINEAR out vec3 vColor;
-void main() {
-    float t = pow(aPosition.y * 0.5 + 0.5, _Exponent);
+vec3 Gradient(float y) {
+    float t = pow(y, _Exponent);
     t = t * t * (3.0 - 2.0 * t);
-    vColor = mix(_Color1.rgb, _Color2.rgb, t);
-    gl_Position = vec4(aPosition, uSkyDepth, 1.0);
+    return mix(_Color1.rgb, _Color2.rgb, t);
+}
+void main() {
+    // a corner on a band's edge is where both bands have the edge's colour
+    float y0 = floor(aPosition.y / uSkyBandRows) * uSkyBandRows;
+    float y1 = min(y0 + uSkyBandRows, uSkyScreen.y);
+    float along = y1 > y0 ? (aPosition.y - y0) / (y1 - y0) : 0.0;
+    vColor = mix(Gradient(y0 / uSkyScreen.y), Gradient(y1 / uSkyScreen.y), along);
+    gl_Position = vec4(aPosition / uSkyScreen * 2.0 - 1.0, uSkyDepth, 1.0);
 }
 )";
 const char* kSkyFragment = R"(

@@ -11,6 +11,7 @@
 #include "engine/render/Deformer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PipelineStatistics.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 
@@ -57,8 +58,8 @@ TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
     }
 }
 
-// A big box as a floor hides the sky's lower bands, and parts of the bands above, which are then not drawn
-// at all. Every pixel must still be drawn each frame: a frame drawn over a stale all-green one and over a
+// A big box as a floor hides part of the sky, which is then not drawn at all. Every pixel must still be
+// drawn each frame: a frame drawn over a stale all-green one and over a
 // stale sky-only one must come out the same, beside a narrow or an off-centre floor (or ceiling), where the
 // near plane cuts the floor open, and all round from inside the box.
 TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
@@ -114,6 +115,55 @@ TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
         frameWith({0, 0, 1}, {50, 50, 0.5f});  // a wall filling the view: all green
         const std::vector<uint8_t> overGreen = frameWith(c.centre, c.size, c.roll);
         EXPECT_TRUE(overSky == overGreen);
+    }
+}
+
+// A software rasteriser shades every block of pixels a triangle touches, before the depth test: the sky
+// must follow the outline of what hides it, or it is shaded under the floor. The sky's share of a frame's
+// fragment shader runs is the frame's less the floor's alone, and comes to the sky pixels that show, give
+// or take the blocks along the outline and the bands' seams, beside a floor's straight far edge or a
+// wall's slanting one. On a screen of the game's bands, 64 rows high.
+TEST_F(RenderPixelTest, TheSkyIsShadedOnlyWhereItShows) {
+    if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
+    const glm::ivec2 size(360, 1536);
+    RenderTarget target(size.x, size.y);
+    MeshRenderer& floor = Add("Box", "Unlit", {0, -30, 200}, 1.0f);
+    floor.GetMaterial().SetColor("_Color", {0, 1, 0, 1});
+    scene_.Service<RenderSettings>().Skybox().SetColor("_Color1", {0.9f, 0.4f, 0.2f, 1});
+    std::shared_ptr<Material> sky = scene_.Service<RenderSettings>().skybox;
+    PipelineStatistics stats;
+    auto shaded = [&] {
+        target.Bind();
+        stats.Begin();
+        renderer_->Render(scene_, size);
+        stats.End();
+        return static_cast<int>(stats.FragmentShaderInvocations());
+    };
+    const struct {
+        const char* what;
+        glm::vec3 centre, size;
+        float roll;
+    } cases[] = {
+        {"a wide floor", {0, -30, 200}, {400, 52, 400}, 0.0f},
+        {"a wall turned one way", {-5.22f, 20.36f, 10}, {40, 40, 1}, 18.4f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        floor.GetTransform().SetPosition(c.centre);
+        floor.GetTransform().SetLocalScale(c.size);
+        floor.GetTransform().SetEulerAngles({0, 0, c.roll});
+        scene_.Service<RenderSettings>().skybox = nullptr;
+        const int floorAlone = shaded();
+        scene_.Service<RenderSettings>().skybox = sky;
+        const int withSky = shaded();
+        const std::vector<uint8_t> pixels = target.ReadPixels();
+        int skyShows = 0;
+        for (size_t p = 0; p + 3 < pixels.size(); p += 4) skyShows += pixels[p + 1] != 255 ? 1 : 0;
+        const int screen = size.x * size.y;
+        ASSERT_GT(skyShows, screen / 5);
+        ASSERT_LT(skyShows, screen * 4 / 5);
+        EXPECT_GE(withSky - floorAlone, skyShows);
+        EXPECT_LE(withSky - floorAlone, skyShows + screen / 16);
     }
 }
 
