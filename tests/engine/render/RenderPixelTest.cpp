@@ -18,27 +18,7 @@
 namespace engine::test {
 namespace {
 
-class RenderPixelTest : public OffscreenGl {
-protected:
-    void SetUp() override {
-        OffscreenGl::SetUp();
-        Object& camObj = scene_.CreateObject("Main Camera");
-        camObj.SetTag("MainCamera");
-        camera_ = &camObj.AddComponent<Camera>();
-        camera_->backgroundColor = {0, 0, 0, 1};
-    }
-    // A mesh with its own material of `shader`, at a position and uniform scale.
-    MeshRenderer& Add(const char* mesh, const char* shader, glm::vec3 pos, float scale) {
-        Object& o = scene_.CreateObject(mesh);
-        o.GetTransform().SetPosition(pos);
-        o.GetTransform().SetLocalScale(scale);
-        auto& mr = o.AddComponent<MeshRenderer>();
-        mr.SetMesh(Mesh::Builtin(mesh));
-        mr.SetSharedMaterial(std::make_shared<Material>(shader));
-        return mr;
-    }
-    Camera* camera_ = nullptr;
-};
+class RenderPixelTest : public OffscreenScene {};
 
 TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
     Material& sky = scene_.Service<RenderSettings>().Skybox();

@@ -6,9 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 
@@ -48,6 +54,29 @@ protected:
     Scene scene_;
     std::unique_ptr<RenderTarget> target_;
     std::unique_ptr<Renderer> renderer_;
+};
+
+// The offscreen context with a scene that has a main camera over black, and a way to put meshes in it.
+class OffscreenScene : public OffscreenGl {
+protected:
+    void SetUp() override {
+        OffscreenGl::SetUp();
+        Object& camObj = scene_.CreateObject("Main Camera");
+        camObj.SetTag("MainCamera");
+        camera_ = &camObj.AddComponent<Camera>();
+        camera_->backgroundColor = {0, 0, 0, 1};
+    }
+    // A mesh with its own material of `shader`, at a position and uniform scale.
+    MeshRenderer& Add(const char* mesh, const char* shader, glm::vec3 pos, float scale) {
+        Object& o = scene_.CreateObject(mesh);
+        o.GetTransform().SetPosition(pos);
+        o.GetTransform().SetLocalScale(scale);
+        auto& mr = o.AddComponent<MeshRenderer>();
+        mr.SetMesh(Mesh::Builtin(mesh));
+        mr.SetSharedMaterial(std::make_shared<Material>(shader));
+        return mr;
+    }
+    Camera* camera_ = nullptr;
 };
 
 // An offscreen GLES 3.0 context, or null with the reason where the machine has none.
