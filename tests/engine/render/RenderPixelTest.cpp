@@ -82,6 +82,9 @@ TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
         // its top 0.05 below the camera: under the near plane's lower edge, then cut open by it
         {"a floor cut by the near plane", {0, -26.05f, 200}, wide},
         {"the camera inside the box", {0, 0, 0}, {400, 400, 400}},
+        // far below the view and on past the far plane, which cuts its far end off two dozen rows lower
+        // than its far corners would lie on the screen
+        {"a floor reaching past the far plane", {0, -426, 1005}, {4000, 52, 2000}},
         // a wall turned on the view's axis: its lower edge rises a row every three pixels across a band
         {"a wall turned one way", {-5.22f, 20.36f, 10}, {40, 40, 1}, 18.4f},
         {"a wall turned the other way", {7.42f, 20.36f, 10}, {40, 40, 1}, -18.4f},
