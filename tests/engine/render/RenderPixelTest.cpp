@@ -150,6 +150,47 @@ TEST_F(RenderPixelTest, TheSkyIsShadedOnlyWhereItShows) {
     }
 }
 
+// The sky's gradient runs straight through each band of rows, so every sky pixel of a row has one colour,
+// also where the triangles that go round a mesh have their corners inside a band: beside the corners of a
+// wall turned on the view's axis. On a screen of the game's bands, 64 rows high.
+TEST_F(RenderPixelTest, EverySkyPixelOfARowHasItsBandsStraightLineColour) {
+    const glm::ivec2 size(360, 1536);
+    const float bandRows = 64.0f;
+    RenderTarget target(size.x, size.y);
+    MeshRenderer& wall = Add("Box", "Unlit", {0, 0, 20}, 3.5f);
+    wall.GetTransform().SetEulerAngles({0, 0, 30});
+    wall.GetMaterial().SetColor("_Color", {0, 1, 0, 1});
+    Material& sky = scene_.Service<RenderSettings>().Skybox();
+    const glm::vec4 bottom(1, 0, 0.2f, 1), top(0, 0, 1, 1);
+    sky.SetColor("_Color1", bottom);
+    sky.SetColor("_Color2", top);
+    target.Bind();
+    renderer_->Render(scene_, size);
+    const std::vector<uint8_t> pixels = target.ReadPixels();
+    int wallPixels = 0;
+    for (size_t p = 0; p + 3 < pixels.size(); p += 4) wallPixels += pixels[p + 1] > 128 ? 1 : 0;
+    ASSERT_GT(wallPixels, size.x * size.y / 20);
+    ASSERT_LT(renderer_->LastStats().skyPixels, size.x * size.y - wallPixels / 2) << "the wall spares no sky";
+    auto gradient = [&](float y) {
+        float t = std::pow(y / static_cast<float>(size.y), 0.8f);
+        t = t * t * (3.0f - 2.0f * t);
+        return glm::mix(bottom, top, t);
+    };
+    int worst = 0, worstRow = -1;
+    for (int row = 0; row < size.y; ++row) {
+        const float y = static_cast<float>(row) + 0.5f;
+        const float y0 = std::floor(y / bandRows) * bandRows;
+        const glm::ivec3 want = Bytes(glm::mix(gradient(y0), gradient(y0 + bandRows), (y - y0) / bandRows));
+        for (int x = 0; x < size.x; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(row) * size.x + x) * 4];
+            if (p[1] > 128) continue;  // the wall's
+            const int off = std::max(std::abs(p[0] - want.r), std::abs(p[2] - want.b));
+            if (off > worst) worst = off, worstRow = row;
+        }
+    }
+    EXPECT_LE(worst, 1) << "at row " << worstRow;
+}
+
 TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
     RenderSettings& rs = scene_.Service<RenderSettings>();
     rs.fog = true;
