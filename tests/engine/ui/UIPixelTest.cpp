@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/Resources.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -132,6 +136,30 @@ TEST_F(UIPixelTest, TextChangedBetweenFramesIsDrawnAndMeasuredAnew) {
     RenderFrame();
     EXPECT_EQ(batch.QuadCount(), quads);
     EXPECT_EQ(t.PreferredSize().x, width);
+}
+
+// A font renders each glyph into its atlas on first use, also after the atlas went to the GPU with a first
+// frame's text: new glyphs then come out as they would have on the first frame.
+TEST_F(UIPixelTest, GlyphsFirstUsedAfterAFrameOfTextAreDrawnAsOnTheFirst) {
+    std::ifstream in(Resources::Root() / "Fonts/DejaVuSans-Bold.ttf", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    Text& t = Label({1, 1, 1, 1});
+    t.SetFont(std::make_shared<const Font>("first.ttf", bytes));
+    t.SetText("MW");
+    RenderFrame();
+    const std::vector<uint8_t> first = target_->ReadPixels();
+    int glyphPixels = 0;
+    for (size_t i = 0; i < first.size(); i += 4) glyphPixels += first[i + 1] > 128 ? 1 : 0;
+    ASSERT_GT(glyphPixels, 100);
+    t.SetFont(std::make_shared<const Font>("later.ttf", bytes));
+    t.SetText("HI 42");
+    RenderFrame();
+    t.SetText("MW");
+    RenderFrame();
+    const std::vector<uint8_t> later = target_->ReadPixels();
+    int worst = 0;
+    for (size_t i = 0; i < first.size(); ++i) worst = std::max(worst, std::abs(first[i] - later[i]));
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(UIPixelTest, SeeThroughTextBlendsByItsAlphaAndLaterWidgetsBlendAsBefore) {
