@@ -113,6 +113,13 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
             return true;
         }
     }
+    // A whole path already being searched for a goal close by is left to finish: asking again would
+    // throw that search away and start over, and an agent asked every step would never get its path.
+    // The next destination after it lands slides the end along as above.
+    if ((a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) &&
+        glm::distance(goal_, planned_) < kReplanDistance)
+        return true;
     planned_ = goal_;
     crowd->requestMoveTarget(slot_, ref, nearest);
     return true;

@@ -156,6 +156,39 @@ TEST_F(NavAgentTest, DisabledItLeavesTheCrowdAndComesBackWhereTheObjectIs) {
     EXPECT_NEAR(glm::distance(agent.NextPosition(), glm::vec3(8, 0, 8)), 0.0f, 0.05f);
 }
 
+// Ten walls across a floor, open at alternate ends, and posts along every lane between them: the way from
+// the first lane to the last winds through many polygons, more than a path search covers in one step.
+void WindingField(engine::Scene& scene) {
+    navtest::AddBox(scene, "Floor", {0, -0.5f, 0}, {40, 1, 66}, true);
+    for (int w = 0; w < 10; ++w)
+        navtest::AddBox(scene, "Wall", {w % 2 == 0 ? -2.5f : 2.5f, 1, -27.0f + 6.0f * static_cast<float>(w)},
+                        {35, 2, 1}, false);
+    for (int lane = 0; lane < 11; ++lane)
+        for (int k = 0; k < 8; ++k)
+            navtest::AddBox(
+                scene, "Post",
+                {-15.75f + 4.5f * static_cast<float>(k), 1, -30.0f + 6.0f * static_cast<float>(lane)},
+                {0.6f, 2, 0.6f}, false);
+}
+
+// A chased target is set as the destination every step; the search for a long path must still finish.
+TEST(NavAgentWinding, AskedEveryStepItStillGetsItsWholePathAndFollowsIt) {
+    engine::Scene scene;
+    WindingField(scene);
+    scene.Service<NavWorld>().Build(engine::NavMeshSettings{});
+    NavMeshAgent& agent = AddAgent(scene, {-17, 0, -31});
+    int pendingSteps = 0;
+    for (int s = 0; s < 300; ++s) {
+        ASSERT_TRUE(agent.SetDestination({-17, 0, 31.5f}));
+        Steps(scene, 1);
+        pendingSteps += agent.PathPending() ? 1 : 0;
+    }
+    EXPECT_LE(pendingSteps, 5);
+    EXPECT_EQ(agent.PathStatus(), NavPathStatus::Complete);
+    // Along the first lane towards its open end, not stuck against the wall nearest the destination.
+    EXPECT_GT(agent.GetTransform().Position().x, 5.0f);
+}
+
 // Same start, same steps: the same positions to the last bit.
 TEST(NavDeterminism, TwoRunsOfAChasingCrowdMatchExactly) {
     auto run = [] {
