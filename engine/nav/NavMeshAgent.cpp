@@ -75,14 +75,11 @@ void NavMeshAgent::RequestTarget() {
     dtCrowd* crowd = World().Crowd();
     const dtCrowdAgent* a = Live(crowd, slot_);
     if (a == nullptr || a->state != DT_CROWDAGENT_STATE_WALKING) return;
-    const float ext[3] = {NavWorld::kDestinationReach, NavWorld::kDestinationDrop,
-                          NavWorld::kDestinationReach};
-    dtPolyRef ref = 0;
-    float nearest[3];
-    crowd->getNavMeshQuery()->findNearestPoly(&destination_.x, ext, crowd->getFilter(0), &ref, nearest);
-    if (ref == 0) return;
-    goal_ = planned_ = glm::vec3(nearest[0], nearest[1], nearest[2]);
-    crowd->requestMoveTarget(slot_, ref, nearest);
+    NavPolyRef ref = 0;
+    glm::vec3 nearest;
+    if (!World().DestinationOnMesh(destination_, &ref, &nearest)) return;
+    goal_ = planned_ = nearest;
+    crowd->requestMoveTarget(slot_, ref, &nearest.x);
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& target) {
@@ -90,16 +87,14 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
     dtCrowd* crowd = World().Crowd();
     const dtCrowdAgent* a = Live(crowd, slot_);
     if (a == nullptr || a->state != DT_CROWDAGENT_STATE_WALKING) return false;
-    const float ext[3] = {NavWorld::kDestinationReach, NavWorld::kDestinationDrop,
-                          NavWorld::kDestinationReach};
+    NavWorld& world = World();
+    NavPolyRef ref = 0;
+    glm::vec3 nearest;
+    if (!world.DestinationOnMesh(target, &ref, &nearest)) return false;
     const dtQueryFilter* filter = crowd->getFilter(0);
-    dtNavMeshQuery* query = World().Query();
-    dtPolyRef ref = 0;
-    float nearest[3];
-    query->findNearestPoly(&target.x, ext, filter, &ref, nearest);
-    if (ref == 0) return false;
+    dtNavMeshQuery* query = world.Query();
     destination_ = target;
-    goal_ = glm::vec3(nearest[0], nearest[1], nearest[2]);
+    goal_ = nearest;
     hasDestination_ = true;
     stopped_ = false;
     // A destination that moves a little (a chased player) slides the end of the path along the mesh;
@@ -107,7 +102,7 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
     if (a->targetState == DT_CROWDAGENT_TARGET_VALID && !a->targetReplan &&
         glm::distance(goal_, planned_) < kReplanDistance) {
         dtCrowdAgent* e = crowd->getEditableAgent(slot_);
-        if (e->corridor.moveTargetPosition(nearest, query, filter)) {
+        if (e->corridor.moveTargetPosition(&nearest.x, query, filter)) {
             e->targetRef = e->corridor.getLastPoly();
             dtVcopy(e->targetPos, e->corridor.getTarget());
             return true;
@@ -121,7 +116,7 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
         glm::distance(goal_, planned_) < kReplanDistance)
         return true;
     planned_ = goal_;
-    crowd->requestMoveTarget(slot_, ref, nearest);
+    crowd->requestMoveTarget(slot_, ref, &nearest.x);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -12,6 +13,8 @@
 #include "engine/nav/NavMeshSource.h"
 
 namespace engine {
+
+static_assert(std::is_same_v<NavPolyRef, dtPolyRef>);
 
 namespace {
 constexpr int kQueryNodes = 2048;
@@ -60,6 +63,7 @@ void NavWorld::Build(const NavGeometry& geometry, const NavMeshSettings& setting
         crowd_.reset();
         query_.reset();
         mesh_.reset();
+        lastDestination_.valid = false;
         settings_ = settings;
         return;
     }
@@ -74,6 +78,7 @@ void NavWorld::Build(const NavGeometry& geometry, const NavMeshSettings& setting
     crowd_ = std::move(crowd);
     query_ = std::move(query);
     mesh_ = std::move(mesh);
+    lastDestination_.valid = false;
     settings_ = settings;
     ReplaceAll();
 }
@@ -157,6 +162,22 @@ bool NavWorld::FindPath(const glm::vec3& from, const glm::vec3& to, std::vector<
     for (int i = 0; i < nstraight; ++i)
         corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
     return nstraight > 0;
+}
+
+bool NavWorld::DestinationOnMesh(const glm::vec3& target, NavPolyRef* ref, glm::vec3* nearest) const {
+    if (!crowd_) return false;
+    DestinationAnswer& last = lastDestination_;
+    if (!last.valid || last.target != target) {
+        const float ext[3] = {kDestinationReach, kDestinationDrop, kDestinationReach};
+        float p[3] = {0, 0, 0};
+        dtPolyRef found = 0;
+        query_->findNearestPoly(&target.x, ext, crowd_->getFilter(0), &found, p);
+        last = {true, target, found, glm::vec3(p[0], p[1], p[2])};
+    }
+    if (last.ref == 0) return false;
+    *ref = last.ref;
+    *nearest = last.nearest;
+    return true;
 }
 
 void NavWorld::Join(NavMeshAgent& agent) {

@@ -17,6 +17,9 @@ namespace engine {
 
 class NavMeshAgent;
 
+// A polygon of the nav mesh (Detour's polygon reference).
+using NavPolyRef = unsigned int;
+
 // Reached as scene.Service<NavWorld>(). Every physics step, in the scene's physics stage, the crowd moves
 // the agents one fixed step along their paths and each agent writes back what it drives (position,
 // rotation, up axis). Agents are stepped in the order they joined, so runs repeat exactly.
@@ -64,6 +67,10 @@ public:
     dtNavMeshQuery* Query() const { return query_.get(); }
     // Half sizes of the box searched for the mesh under a destination (the player may be in the air).
     static constexpr float kDestinationReach = 3.0f, kDestinationDrop = 10.0f;
+    // The polygon and nearest mesh point under a destination, searched within the box above; false when
+    // there is none. The last answer is kept until the mesh changes: a crowd chasing one target asks
+    // for the same point once per agent every step.
+    bool DestinationOnMesh(const glm::vec3& target, NavPolyRef* ref, glm::vec3* nearest) const;
 
 private:
     struct CrowdDeleter {
@@ -83,6 +90,13 @@ private:
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     std::vector<Handle> agents_;  // in joining order
+    struct DestinationAnswer {
+        bool valid = false;
+        glm::vec3 target{0.0f};
+        NavPolyRef ref = 0;
+        glm::vec3 nearest{0.0f};
+    };
+    mutable DestinationAnswer lastDestination_;
     bool showDebug_ = false;
 };
 
