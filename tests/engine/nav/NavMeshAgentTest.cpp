@@ -156,6 +156,21 @@ TEST_F(NavAgentTest, DisabledItLeavesTheCrowdAndComesBackWhereTheObjectIs) {
     EXPECT_NEAR(glm::distance(agent.NextPosition(), glm::vec3(8, 0, 8)), 0.0f, 0.05f);
 }
 
+// Every agent chasing one point shares the search for it; a rebuilt mesh must be searched afresh.
+TEST(NavAgentRebuild, ADestinationIsLookedUpAgainOnTheRebuiltMesh) {
+    engine::Scene scene;
+    engine::Object& floor = navtest::AddBox(scene, "Floor", {0, -0.5f, 0}, {20, 1, 20}, true);
+    NavWorld& nav = scene.Service<NavWorld>();
+    nav.Build(engine::NavMeshSettings{});
+    NavMeshAgent& agent = AddAgent(scene, {-8, 0, -8});
+    ASSERT_TRUE(agent.SetDestination({8, 0, 8}));
+    floor.GetTransform().SetPosition({30, -0.5f, 0});
+    nav.Rebuild();
+    ASSERT_TRUE(agent.Warp({30, 0, 0}));
+    EXPECT_FALSE(agent.SetDestination({8, 0, 8}));  // the floor is no longer under it
+    EXPECT_TRUE(agent.SetDestination({38, 0, 8}));
+}
+
 // Ten walls across a floor, open at alternate ends, and posts along every lane between them: the way from
 // the first lane to the last winds through many polygons, more than a path search covers in one step.
 void WindingField(engine::Scene& scene) {
