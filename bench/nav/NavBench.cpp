@@ -133,6 +133,10 @@ double AllocationsPerStep() {
     return static_cast<double>(AllAllocations() - before) / kSteps;
 }
 
+void Goal(const char* name, double value, double limit) {
+    std::printf("goal %s at most %g: %s\n", name, limit, value <= limit ? "met" : "MISSED");
+}
+
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -162,8 +166,12 @@ int main(int argc, char** argv) {
         std::printf("chase field: %d polygons from %zu triangles, %d of %d agents on the mesh\n",
                     nav.PolygonCount(), nav.CollectGeometry().TriangleCount(), onMesh, kAgents);
     }
-    std::printf("BENCH navmesh_build_ms %.3f ms\n", MedianBuildMs());
+    const double buildMs = MedianBuildMs(), allocs = AllocationsPerStep();
+    std::printf("BENCH navmesh_build_ms %.3f ms\n", buildMs);
     std::printf("BENCH nav_step_us_50_agents %.3f us\n", reporter.stepUs);
-    std::printf("BENCH nav_step_allocs %g count\n", AllocationsPerStep());
+    std::printf("BENCH nav_step_allocs %g count\n", allocs);
+    Goal("navmesh_build_ms", buildMs, 50);
+    Goal("nav_step_us_50_agents", reporter.stepUs, 150);
+    Goal("nav_step_allocs", allocs, 0);
     return 0;
 }
