@@ -5,6 +5,7 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GL.h"
+#include "engine/render/PositionArray.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -47,32 +48,22 @@ void DrawNav(Scene& scene, Renderer& renderer, glm::ivec2 size) {
     prog.Use();
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     prog.Set("uViewProj", cam->ProjectionMatrix(aspect) * cam->ViewMatrix());
-    GLuint vao = 0, vbo = 0;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(glm::vec3)), tris.data(),
-                 GL_STREAM_DRAW);
+    PositionArray positions;
+    positions.Fill(tris);
     prog.Set("uColor", glm::vec4(0.1f, 0.6f, 1.0f, 0.35f));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris.size()));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(glm::vec3)), lines.data(),
-                 GL_STREAM_DRAW);
+    positions.Fill(lines);
     prog.Set("uColor", glm::vec4(0.0f, 0.2f, 0.5f, 0.9f));
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
     renderer.MutableStats().drawCalls += 2;
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
 }
 
 }  // namespace

@@ -139,10 +139,6 @@ Renderer::Renderer()
 Renderer::~Renderer() {
     if (generation_ != LiveGlGeneration()) return;  // the context and everything in it are gone
     if (instanceVbo_ != 0) glDeleteBuffers(1, &instanceVbo_);
-    if (skyVao_ != 0) {
-        glDeleteVertexArrays(1, &skyVao_);
-        glDeleteBuffers(1, &skyVbo_);
-    }
     if (particleVao_ != 0) {
         glDeleteVertexArrays(1, &particleVao_);
         glDeleteBuffers(1, &particleVbo_);
@@ -611,23 +607,7 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     }
     stats_.skyPixels = static_cast<int>(std::lround(area));
     if (triangles.empty()) return;
-    if (skyVao_ == 0) {
-        glGenVertexArrays(1, &skyVao_);
-        glGenBuffers(1, &skyVbo_);
-        glBindVertexArray(skyVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
-    }
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    const auto bytes = static_cast<GLsizeiptr>(triangles.size() * sizeof(glm::vec2));
-    if (triangles.size() > skyCapacity_) {
-        skyCapacity_ = std::max(triangles.size(), 2 * skyCapacity_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyCapacity_ * sizeof(glm::vec2)), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, triangles.data());
+    skyCorners_.Fill(triangles);
 
     const ShaderProgram& prog = MaterialProgram(*def);
     prog.Use();

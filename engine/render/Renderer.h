@@ -14,6 +14,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/ConvexOccluder.h"
+#include "engine/render/PositionArray.h"
 #include "engine/render/RasteriserHandOver.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkyCover.h"
@@ -146,8 +147,7 @@ private:
     std::vector<ConvexOccluder> occluders_;
     size_t occluderCount_ = 0;
     SkyCover skyCover_;
-    uint32_t skyVao_ = 0, skyVbo_ = 0;
-    size_t skyCapacity_ = 0;  // corners the sky's buffer holds
+    PositionArray skyCorners_;
 };
 
 }  // namespace engine
