@@ -6,7 +6,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "Autoplay.h"
 #include "CharacterShowcase.h"
@@ -54,6 +57,34 @@ std::optional<engine::WindowIcon> LoadIcon() {
     }
 }
 
+// Runs `load` (the scene's files and objects) on a thread of its own while the window and its GL context
+// are made here, which takes longer. Neither touches what the other does: the scene is not drawn, nor its
+// services asked for, until both are done. The load's failure is thrown first, as when it ran alone; then
+// the window's.
+std::unique_ptr<engine::Window> LoadWhileWindowOpens(engine::Scene& scene, const engine::RunOptions& run,
+                                                     const std::function<void()>& load) {
+    const engine::Screen& screen = scene.Service<engine::Screen>();
+    const glm::ivec2 renderSize(screen.Width(), screen.Height());
+    std::exception_ptr loadFailure, windowFailure;
+    std::thread loader([&] {
+        try {
+            load();
+        } catch (...) {
+            loadFailure = std::current_exception();
+        }
+    });
+    std::unique_ptr<engine::Window> window;
+    try {
+        window = engine::OpenRunWindow(run, renderSize);
+    } catch (...) {
+        windowFailure = std::current_exception();
+    }
+    loader.join();
+    if (loadFailure) std::rethrow_exception(loadFailure);
+    if (windowFailure) std::rethrow_exception(windowFailure);
+    return window;
+}
+
 int RunGame(const Options& options) {
     engine::SharedRandom().Seed(options.seed);
     RegisterDemoComponents();
@@ -78,9 +109,20 @@ int RunGame(const Options& options) {
     if (options.window.simulateNotch && options.headless)
         scene.Service<engine::Screen>().SimulateTypicalNotch();
 
-    const auto desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
-    try {
+    engine::RunOptions run = options.window;
+    run.title = "Jelly Lanes";
+    run.offscreen = options.demo;
+    std::shared_ptr<const engine::SceneDesc> desc;
+    const auto load = [&] {
+        desc = engine::Resources::Load<engine::SceneDesc>(options.scene);
         scene.Load(desc->objects);
+    };
+    std::unique_ptr<engine::Window> window;
+    try {
+        if (windowed)
+            window = LoadWhileWindowOpens(scene, run, load);
+        else
+            load();
     } catch (const std::exception& e) {
         if (scene.LoadFailure().empty()) throw;
         std::fprintf(stderr, "jellylanes: %s: %s\n", scene.LoadFailure().c_str(), e.what());
@@ -106,9 +148,6 @@ int RunGame(const Options& options) {
         if (options.mute) settings.MuteForThisRun();
         if (options.window.showFps) settings.ShowFpsForThisRun();
         PauseOverlay pause(scene, settings);
-        engine::RunOptions run = options.window;
-        run.title = "Jelly Lanes";
-        run.offscreen = options.demo;
         run.maxFrames = options.frames ? static_cast<long>(*options.frames) : 0;
         run.afterFrame = [&](long frame) {
             // with the first frame shown, the mixer opens on a thread of its own before the first sound
@@ -128,7 +167,7 @@ int RunGame(const Options& options) {
                 settings.SetWindow({p.x, p.y, p.width, p.height, p.fullscreen});
             };
         bot.BeforeFrame();
-        code = engine::RunWindow(scene, run);
+        code = engine::RunWindow(scene, run, std::move(window));
     } else {
         const float frameTime = static_cast<float>(1.0 / options.fps);
         uint64_t frames = options.frames.value_or(replay ? replay->LastFrame() : kDefaultFrames);

@@ -82,21 +82,42 @@ void CopyTarget(const RenderTarget& from, const RenderTarget& to) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 }
 
+// A provisional size, half the render's; the real one follows the display's size once the window is made.
+glm::ivec2 ProvisionalSize(glm::ivec2 render) {
+    return {std::max(1, render.x / 2), std::max(1, render.y / 2)};
+}
+
 }  // namespace
 
-int RunWindow(Scene& scene, const RunOptions& options) {
-    Screen& screen = scene.Service<Screen>();
-    Input& input = scene.Service<Input>();
-    if (options.simulateNotch) screen.SimulateTypicalNotch();
-
+std::unique_ptr<Window> OpenRunWindow(const RunOptions& options, glm::ivec2 renderSize) {
     WindowOptions wo;
     wo.title = options.title;
     wo.offscreen = options.offscreen;
-    // a provisional size; the real one follows the display's size below
+    wo.visible = false;
+    const glm::ivec2 size = ProvisionalSize(renderSize);
+    wo.width = size.x;
+    wo.height = size.y;
+    return std::make_unique<Window>(wo);
+}
+
+int RunWindow(Scene& scene, const RunOptions& options) {
+    const Screen& screen = scene.Service<Screen>();
+    return RunWindow(scene, options, OpenRunWindow(options, {screen.Width(), screen.Height()}));
+}
+
+int RunWindow(Scene& scene, const RunOptions& options, std::unique_ptr<Window> opened) {
+    Screen& screen = scene.Service<Screen>();
+    Input& input = scene.Service<Input>();
+    Window& window = *opened;
+    // the scene may have chosen its own resolution while the window was being made
     const glm::ivec2 render0(screen.Width(), screen.Height());
-    wo.width = std::max(1, render0.x / 2);
-    wo.height = std::max(1, render0.y / 2);
-    Window window(wo);
+    const glm::ivec2 provisional = ProvisionalSize(render0);
+    int madeW = 0, madeH = 0;
+    SDL_GetWindowSize(window.Handle(), &madeW, &madeH);
+    if (madeW != provisional.x || madeH != provisional.y)
+        SDL_SetWindowSize(window.Handle(), provisional.x, provisional.y);
+    if (!window.IsOffscreen()) SDL_ShowWindow(window.Handle());
+    if (options.simulateNotch) screen.SimulateTypicalNotch();
     // the place the window has when not full screen, as last seen
     WindowPlacement windowed;
     // an offscreen window takes the same place, so scripted runs see what a player's window would

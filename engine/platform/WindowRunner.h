@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "engine/input/Key.h"
 
 namespace engine {
+
+class Window;
 
 // Where a window sits on the desktop and how big it is, in screen points; the size is the one it has when
 // not full screen.
@@ -82,6 +85,15 @@ struct RunOptions {
 // Runs until the window closes, the frame limit or the screenshot exit; returns the process exit code
 // (0, or 1 when the screenshot could not be written, with the reason on stderr).
 int RunWindow(Scene& scene, const RunOptions& options);
+
+// The window of a run, made before its scene is ready: making the GL context is most of a launch, and the
+// scene can load on another thread meanwhile. It stays hidden, its context current on this thread, until
+// RunWindow shows it at the size and place the loaded scene and the options ask for. `renderSize` is the
+// scene's screen size as it is before loading; of the options only the title and offscreen are read.
+// Throws PlatformError as Window does.
+std::unique_ptr<Window> OpenRunWindow(const RunOptions& options, glm::ivec2 renderSize);
+// RunWindow in a window OpenRunWindow made for this scene.
+int RunWindow(Scene& scene, const RunOptions& options, std::unique_ptr<Window> window);
 
 // Asks the running window loop to end after this turn, as closing the window would.
 void RequestQuit();
