@@ -104,8 +104,6 @@ int RunGame(const Options& options) {
     auto& audio = scene.Service<engine::AudioSystem>();
     if (!options.audioOut.empty()) audio.SetRecordFile(options.audioOut);
     audio.SetMuted(options.mute);
-    // the speakers open even while the sound is off, so that M can turn it on
-    if (windowed && !options.demo) audio.OpenOutputDevice();
     if (options.window.simulateNotch && options.headless)
         scene.Service<engine::Screen>().SimulateTypicalNotch();
 
@@ -150,8 +148,13 @@ int RunGame(const Options& options) {
         PauseOverlay pause(scene, settings);
         run.maxFrames = options.frames ? static_cast<long>(*options.frames) : 0;
         run.afterFrame = [&](long frame) {
-            // with the first frame shown, the mixer opens on a thread of its own before the first sound
-            if (frame == 0) audio.OpenMixerAhead();
+            // With the first frame shown, the speakers open (even while the sound is off, so that M can
+            // turn it on; a sound server can take a while to answer) and the mixer opens on a thread of its
+            // own before the first sound.
+            if (frame == 0) {
+                if (!options.demo) audio.OpenOutputDevice();
+                audio.OpenMixerAhead();
+            }
             bot.BeforeFrame();
             return !levelsDone();
         };
