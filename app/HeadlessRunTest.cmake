@@ -85,10 +85,13 @@ run_game(drawn code --demo --frames 600 --screenshot ${WORK}/drawn.png --at 0.1 
 if(NOT code EQUAL 0 OR NOT EXISTS ${WORK}/drawn.png OR NOT drawn MATCHES "frames=6 ")
   message(FATAL_ERROR "an offscreen screenshot exited with ${code}: ${drawn}")
 endif()
-run_game(missing code --headless --scene Scenes/NoSuchScene)
-if(code EQUAL 0 OR NOT missing MATCHES "Scenes/NoSuchScene")
-  message(FATAL_ERROR "a missing scene exited with ${code}: ${missing}")
-endif()
+# In a window (offscreen, the demo) the scene loads while the window opens: its failure is told the same way.
+foreach(mode --headless --demo)
+  run_game(missing code ${mode} --scene Scenes/NoSuchScene)
+  if(NOT code EQUAL 1 OR NOT missing MATCHES "jellylanes: no resource \"Scenes/NoSuchScene\"")
+    message(FATAL_ERROR "a missing scene (${mode}) exited with ${code}: ${missing}")
+  endif()
+endforeach()
 
 # Run lengths at the top of the range would never end (or overflow the frame budget): refused at once.
 foreach(flags "--frames;18446744073709551615" "--levels;18446744073709551615" "--frames;24000001")
@@ -141,14 +144,18 @@ if(NOT code EQUAL 0 OR settings MATCHES "77696e646f775f")  # "window_"
 endif()
 
 # The showcase starts on one of its four characters; any other number is refused by name, never cast out of
-# range into an index.
-foreach(first 1e30 1.5)
-  file(WRITE ${WORK}/assets/Scenes/Showcase.json
-       "{\"objects\": [{\"name\": \"Stage\", \"components\": [{\"type\": \"CharacterShowcase\", \"first\": ${first}}]}]}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env JL_ASSETS=${WORK}/assets
-                          ${GAME} --headless --scene Scenes/Showcase --frames 5 --data-dir ${WORK}/data
-                  OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err RESULT_VARIABLE code)
-  if(NOT code EQUAL 1 OR NOT shown_err MATCHES "CharacterShowcase \"first\" must be a whole number from 0 to 3")
-    message(FATAL_ERROR "a showcase starting on character ${first} exited with ${code}: ${shown}${shown_err}")
-  endif()
+# range into an index. In a window too, where the scene loads on a thread of its own while the window opens.
+foreach(mode --headless --mute)
+  foreach(first 1e30 1.5)
+    file(WRITE ${WORK}/assets/Scenes/Showcase.json
+         "{\"objects\": [{\"name\": \"Stage\", \"components\": [{\"type\": \"CharacterShowcase\", \"first\": ${first}}]}]}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env JL_ASSETS=${WORK}/assets SDL_VIDEODRIVER=offscreen
+                            SDL_AUDIODRIVER=dummy
+                            ${GAME} ${mode} --scene Scenes/Showcase --frames 5 --data-dir ${WORK}/data
+                    OUTPUT_VARIABLE shown ERROR_VARIABLE shown_err RESULT_VARIABLE code)
+    if(NOT code EQUAL 1 OR NOT shown_err MATCHES
+       "^jellylanes: [^\n]*/Scenes/Showcase.json:1:[0-9]+: component \"CharacterShowcase\" on object \"Stage\": CharacterShowcase \"first\" must be a whole number from 0 to 3")
+      message(FATAL_ERROR "a showcase (${mode}) starting on character ${first} exited with ${code}: ${shown}${shown_err}")
+    endif()
+  endforeach()
 endforeach()

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/SdlInput.h"
+#include "engine/platform/Window.h"
 #include "engine/platform/WindowRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
@@ -142,6 +144,20 @@ TEST(WindowRunnerTest, WritesTheScreenshotOfTheFrameAtTheAskedTimeAndExits) {
 
     o.screenshotFile = "/nonexistent-folder/shot.png";
     EXPECT_EQ(RunWindow(scene, o), 1);
+}
+
+// The window can be made while the scene still loads; the run then gives it the size the loaded scene chose.
+TEST(WindowRunnerTest, AWindowMadeBeforeItsSceneLoadedTakesTheSizeTheSceneChose) {
+    Scene scene;
+    RunOptions o;
+    o.offscreen = true;
+    o.maxFrames = 1;
+    std::unique_ptr<Window> window = OpenRunWindow(o, {720, 1560});
+    scene.Service<Screen>().SetResolution(90, 160);
+    glm::ivec2 seen{0, 0};
+    o.beforeEvents = [&](long) { SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &seen.x, &seen.y); };
+    EXPECT_EQ(RunWindow(scene, o, std::move(window)), 0);
+    EXPECT_EQ(seen, glm::ivec2(45, 80));
 }
 
 // The place a run ends with, as the next run would be given it.
