@@ -231,8 +231,8 @@ TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
         const glm::vec3 p = camera_->WorldToScreenPoint({0.0f, -8.0f, 25.0f});
         EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)),
                           Bytes(glm::mix(own, rs.fogColor, 0.75f)), 3);
-        // with the fog's start in view, the floor runs from its own colour into the fog without a gap or a
-        // step where its unfogged near part meets its fogged far part
+        // with the fog's start in view, the floor keeps its own colour exactly up to the start and runs from
+        // there into the fog without a gap or a step
         rs.fogStartDistance = 16.0f;
         rs.fogEndDistance = 36.0f;
         RenderFrame();
