@@ -93,7 +93,7 @@ struct Renderer::DrawItem {
     const ShaderDef* def;  // the material's shader, or Unlit for one that names none
     glm::mat4 model;
     float distance;
-    bool fogged;     // whether any of it lies deep enough for fog
+    bool fogged;     // whether it is drawn with fog (see CollectRenderer)
     float pixels;    // about the screen area it covers
     uint32_t order;  // its place in the scene's walk, which breaks ties between equal distances
     const SkinnedMeshRenderer* skin = nullptr;  // its joint matrices, for a skinned mesh
@@ -114,6 +114,8 @@ int SkyBandRows(int height) {
 }
 // A mesh smaller than a rasteriser's tile on the screen is not worth outlining to spare the sky behind it.
 constexpr float kOccluderMinPixels = 64.0f * 64.0f;
+// The share of the screen from which a mesh wholly nearer than the fog's start is drawn without fog.
+constexpr float kFogFreeMinShare = 1.0f / 16.0f;
 
 }  // namespace
 
@@ -344,10 +346,7 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                   glm::length(glm::vec3(model[2]))});
     const float depth = glm::dot(glm::vec3(model[3]) - camPos, frame_.cameraForward);
-    // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all. One that reaches into
-    // it is fogged whole: its near pixels' amount clamps to exactly 0, so they keep their own colour
     const float reach = mesh->BoundingRadius() * scale;
-    const bool fogged = view.fog && (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
     // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² - radius²)
     // times pixelsPerUnit; a sphere holding the camera has none
     auto outline = [&](float radius) {
@@ -358,6 +357,12 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     const float pixels = depth + reach <= 0.0f  ? 0.0f   // wholly behind the camera
                          : reachOnScreen < 0.0f ? 1e30f  // all around it
                                                 : glm::pi<float>() * reachOnScreen * reachOnScreen;
+    // Fog starts at a depth, and before it the fog's amount clamps to exactly 0, which leaves a colour as it
+    // was: a mesh reaching into the fog is fogged whole. One wholly nearer needs no fog, but only a big one
+    // is worth a program of its own without it: every pixel of a small one paying a clamp and a mix costs
+    // less than building and switching to another program, and it can then share a draw with far objects.
+    const bool reachesFog = (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
+    const bool fogged = view.fog && (reachesFog || pixels < kFogFreeMinShare * view.size.x * view.size.y);
     auto* skin = dynamic_cast<SkinnedMeshRenderer*>(&mr);
     if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
     if (skin != nullptr) skin->UpdateJointMatrices();
