@@ -93,10 +93,9 @@ struct Renderer::DrawItem {
     const ShaderDef* def;  // the material's shader, or Unlit for one that names none
     glm::mat4 model;
     float distance;
-    bool fogged;      // whether any of it lies deep enough for fog
-    float pixels;     // about the screen area it covers
-    bool splitAtFog;  // a big opaque mesh that also lies nearer than the fog's start, drawn in two halves
-    uint32_t order;   // its place in the scene's walk, which breaks ties between equal distances
+    bool fogged;     // whether it is drawn with fog (see CollectRenderer)
+    float pixels;    // about the screen area it covers
+    uint32_t order;  // its place in the scene's walk, which breaks ties between equal distances
     const SkinnedMeshRenderer* skin = nullptr;  // its joint matrices, for a skinned mesh
     uint32_t firstIndex = 0;                    // the slot's share of the mesh's triangles
     uint32_t indexCount = 0;
@@ -115,12 +114,8 @@ int SkyBandRows(int height) {
 }
 // A mesh smaller than a rasteriser's tile on the screen is not worth outlining to spare the sky behind it.
 constexpr float kOccluderMinPixels = 64.0f * 64.0f;
-
-// How far the two halves of a mesh split at the fog's start overlap, as a share of the fog's span: enough
-// that no pixel falls between them, little enough that the unfogged half's last pixels show no fog missing.
-constexpr float kFogSplitOverlap = 0.01f;
-// How deep, as a share of the fog's span, a mesh must reach to be split at the fog's start.
-constexpr float kFogSplitMinDepth = 0.25f;
+// The share of the screen from which a mesh wholly nearer than the fog's start is drawn without fog.
+constexpr float kFogFreeMinShare = 1.0f / 16.0f;
 
 }  // namespace
 
@@ -172,7 +167,7 @@ uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog, bo
     return v;
 }
 
-const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant, bool fogClip) {
+const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t variant) {
     if (!def.fogged) variant &= ~1u;
     const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
     const bool skinned = (variant & kSkinnedVariant) != 0;
@@ -181,15 +176,14 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     if (flat) variant |= kFlatFacesVariant;
     if (skinned) variant |= kSkinnedVariant;
     if (instanced) variant |= kInstancedVariant;
-    const auto key = std::make_tuple(&def, variant, fogClip);
+    const auto key = std::make_pair(&def, variant);
     if (auto it = materialPrograms_.find(key); it != materialPrograms_.end()) return *it->second;
-    std::string name = def.name + "#" + std::to_string(variant) + (fogClip ? "#clip" : "");
+    std::string name = def.name + "#" + std::to_string(variant);
     if (auto it = programs_.find(name); it != programs_.end()) {
         it->second->LocateProperties(def.properties);
         return *materialPrograms_.emplace(key, it->second.get()).first->second;
     }
-    std::string defines = fogClip ? "#define FOG_CLIP\n" : "";
-    if (variant & 1u) defines += "#define FOG\n";
+    std::string defines = variant & 1u ? "#define FOG\n" : "";
     if (flat) defines += "#define FLAT_FACES\n";
     if (skinned) defines += "#define SKINNED\n";
     if (instanced) defines += "#define INSTANCED\n";
@@ -317,8 +311,7 @@ Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm:
               lightColor,
               rs.fogColor,
               fogLinear,
-              -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2])),
-              rs.fogStartDistance};
+              -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]))};
     return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y), glm::vec2(size), skyCovers, rs.fog};
 }
 
@@ -349,13 +342,7 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                   glm::length(glm::vec3(model[2]))});
     const float depth = glm::dot(glm::vec3(model[3]) - camPos, frame_.cameraForward);
-    // fog starts at a depth: a mesh wholly nearer needs no fog in its shading at all
     const float reach = mesh->BoundingRadius() * scale;
-    const bool fogged = view.fog && (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
-    // a mesh reaching deep into the fog from nearer than its start (a floor, say) is drawn in two halves, so
-    // its near pixels skip the fog; a smaller one is not worth a second draw
-    const bool splitAtFog = fogged && (depth - reach) * fogLinear.x + fogLinear.y < 0.0f &&
-                            2.0f * reach * fogLinear.x > kFogSplitMinDepth;
     // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² - radius²)
     // times pixelsPerUnit; a sphere holding the camera has none
     auto outline = [&](float radius) {
@@ -366,6 +353,12 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     const float pixels = depth + reach <= 0.0f  ? 0.0f   // wholly behind the camera
                          : reachOnScreen < 0.0f ? 1e30f  // all around it
                                                 : glm::pi<float>() * reachOnScreen * reachOnScreen;
+    // Fog starts at a depth, and before it the fog's amount clamps to exactly 0, which leaves a colour as it
+    // was: a mesh reaching into the fog is fogged whole. One wholly nearer needs no fog, but only a big one
+    // is worth a program of its own without it: every pixel of a small one paying a clamp and a mix costs
+    // less than building and switching to another program, and it can then share a draw with far objects.
+    const bool reachesFog = (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
+    const bool fogged = view.fog && (reachesFog || pixels < kFogFreeMinShare * view.size.x * view.size.y);
     auto* skin = dynamic_cast<SkinnedMeshRenderer*>(&mr);
     if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
     if (skin != nullptr) skin->UpdateJointMatrices();
@@ -378,19 +371,16 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
         if (m == nullptr) continue;
         const ShaderDef* def = m->Shader();
         if (def == nullptr) def = unlit;
-        // GLSL ES 3.00 has no clip planes, and a blended mesh's halves would blend their overlap twice:
-        // those are drawn whole
         const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
-        DrawItem item{mesh,
-                      m,
-                      def,
-                      model,
-                      dist,
-                      fogged,
-                      pixels,
-                      splitAtFog && opaqueItem && def->fogged && !es_,
-                      static_cast<uint32_t>(opaque_.size() + transparent_.size()),
-                      skin};
+        DrawItem item{.mesh = mesh,
+                      .material = m,
+                      .def = def,
+                      .model = model,
+                      .distance = dist,
+                      .fogged = fogged,
+                      .pixels = pixels,
+                      .order = static_cast<uint32_t>(opaque_.size() + transparent_.size()),
+                      .skin = skin};
         item.indexCount = static_cast<uint32_t>(mesh->indices.size());
         if (!mesh->submeshes.empty()) {
             if (i >= mesh->submeshes.size()) continue;
@@ -423,7 +413,7 @@ void Renderer::SortDraws() {
 // alike in everything but what their objects may hold on their own.
 bool Renderer::DrawnTogether(const DrawItem& a, const DrawItem& b) const {
     if (a.mesh != b.mesh || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount || a.def != b.def ||
-        a.fogged != b.fogged || a.splitAtFog != b.splitAtFog || a.skin != nullptr || b.skin != nullptr)
+        a.fogged != b.fogged || a.skin != nullptr || b.skin != nullptr)
         return false;
     if (a.material == b.material) return true;
     const ShaderDef& def = *a.def;
@@ -494,29 +484,21 @@ void Renderer::GroupDraws(const std::vector<DrawItem>& list, std::vector<Batch>&
     }
 }
 
-// A big opaque mesh reaching from nearer than the fog's start into the fog is drawn in two halves cut at
-// the start, so that the pixels of the near half skip the fog.
 void Renderer::DrawBatches(const std::vector<Batch>& batches) {
     current_ = nullptr;
-    for (const Batch& batch : batches) {
-        if (batch.lead->splitAtFog) {
-            DrawBatch(batch, false, FogSide::Near);
-            DrawBatch(batch, true, FogSide::Far);
-        } else {
-            DrawBatch(batch, batch.lead->fogged, FogSide::Whole);
-        }
-    }
+    for (const Batch& batch : batches) DrawBatch(batch);
 }
 
-void Renderer::DrawBatch(const Batch& batch, bool fog, FogSide side) {
+void Renderer::DrawBatch(const Batch& batch) {
     const DrawItem& item = *batch.lead;
     const ShaderDef& def = *item.def;
+    const bool fog = item.fogged;
     const uint32_t vao = item.mesh->Bind();
     const uint32_t variant =
         kInstancedVariant |
         (item.skin != nullptr ? Variant(def, *item.material, fog) | kSkinnedVariant
                               : Variant(def, *item.material, fog, item.mesh->FlatFaces()));
-    const ShaderProgram& prog = MaterialProgram(def, variant, side != FogSide::Whole);
+    const ShaderProgram& prog = MaterialProgram(def, variant);
     if (&prog != current_) {
         UseForFrame(prog);
         current_ = &prog;
@@ -528,21 +510,12 @@ void Renderer::DrawBatch(const Batch& batch, bool fog, FogSide side) {
     ApplyMaterial(prog, def, *item.material);
     if (item.skin != nullptr)
         prog.Set(FrameUniform::Joints, item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
-    if (side != FogSide::Whole) {
-        // keeps depth < start + overlap on the near side, depth > start - overlap on the far one
-        const float overlap = kFogSplitOverlap / frame_.fogLinear.x;
-        const float sign = side == FogSide::Far ? 1.0f : -1.0f;
-        prog.Set(FrameUniform::FogClip,
-                 glm::vec4(sign * frame_.cameraForward, -sign * frame_.fogStart + overlap));
-        glEnable(GL_CLIP_DISTANCE0);
-    }
     glBindVertexArray(vao);
     PointAtInstances(batch.firstInstance);
     glDrawElementsInstanced(
         GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<const void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)),
         static_cast<GLsizei>(batch.instanceCount));
-    if (side != FogSide::Whole) glDisable(GL_CLIP_DISTANCE0);
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(item.indexCount / 3 * batch.instanceCount);
     handOver_.AfterDraw(batch.pixels);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -56,8 +56,7 @@ public:
     const ShaderProgram& MaterialProgram(const ShaderDef& def);
     // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch), and
     // kFlatFacesVariant for a mesh with flat faces when the shader has such a variant.
-    // With `fogClip` the vertex stage also sets gl_ClipDistance[0] from the uFogClip plane (GL only).
-    const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant, bool fogClip = false);
+    const ShaderProgram& MaterialProgram(const ShaderDef& def, uint32_t variant);
     static constexpr uint32_t kFlatFacesVariant = 1u << 31;
     // The variant bit of a skinned mesh (SKINNED: the vertex stage blends joint matrices).
     static constexpr uint32_t kSkinnedVariant = 1u << 30;
@@ -91,7 +90,6 @@ private:
         glm::vec2 fogLinear{0.0f};  // fog amount = depth * x + y; zero while fog is off
         // unit: a point's depth is its offset from the camera along it
         glm::vec3 cameraForward{0.0f, 0.0f, -1.0f};
-        float fogStart = 0.0f;  // the depth where fog starts, where split meshes are cut
     };
     // What listing the frame's draws needs to know of the screen besides the frame's values.
     struct ListingView;
@@ -99,8 +97,6 @@ private:
     struct DrawItem;
     struct InstanceRecord;
     struct Batch;
-    // Which part of a mesh split at the fog's start a draw covers.
-    enum class FogSide { Whole, Near, Far };
 
     // The stages of a frame, in the order Render runs them.
     bool ClearTarget(Scene& scene, const Camera* cam);
@@ -115,15 +111,15 @@ private:
 
     void GroupDraws(const std::vector<DrawItem>& list, std::vector<Batch>& batches, bool neighboursOnly);
     bool DrawnTogether(const DrawItem& a, const DrawItem& b) const;
-    void DrawBatch(const Batch& batch, bool fog, FogSide side);
+    void DrawBatch(const Batch& batch);
     void PointAtInstances(uint32_t first) const;
     void ApplyMaterial(const ShaderProgram& prog, const ShaderDef& def, const Material& m);
     // Binds a program, giving it the frame's camera, light and fog the first time in a frame.
     void UseForFrame(const ShaderProgram& prog);
 
     std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;
-    // Material programs by shader, variant and fog clip, so a draw finds its program without naming it.
-    std::map<std::tuple<const ShaderDef*, uint32_t, bool>, const ShaderProgram*> materialPrograms_;
+    // Material programs by shader and variant, so a draw finds its program without naming it.
+    std::map<std::pair<const ShaderDef*, uint32_t>, const ShaderProgram*> materialPrograms_;
     // The frame's draw lists, kept between frames so that drawing allocates nothing once warmed up.
     std::vector<DrawItem> opaque_, transparent_;
     std::vector<Batch> opaqueBatches_, transparentBatches_;

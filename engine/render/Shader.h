@@ -37,7 +37,6 @@ enum class FrameUniform {
     Model,
     NormalMatrix,
     Joints,
-    FogClip,
     Count
 };
 

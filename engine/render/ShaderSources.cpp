@@ -22,9 +22,6 @@ out float vFog;
 #else
 #define SET_FOG(view)
 #endif
-#ifdef FOG_CLIP
-uniform vec4 uFogClip;  // keeps the side of the fog's start where dot(view, xyz) + w >= 0
-#endif
 )";
 
 // The mesh shaders' vertex stage, in two parts with the shader's own face lighting between them. On a mesh
@@ -98,9 +95,6 @@ void main() {
     vView = world.xyz - uCameraPos;
     vUv = aUv;
     SET_FOG(vView);
-#ifdef FOG_CLIP
-    gl_ClipDistance[0] = dot(vView, uFogClip.xyz) + uFogClip.w;
-#endif
 #ifdef FLAT_FACES
     vNormal = normalize(NORMAL_MATRIX * normal);
     LightFace(vNormal);

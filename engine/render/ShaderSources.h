@@ -11,7 +11,7 @@
 
 namespace engine {
 
-// The vertex stage of a mesh shader: skinning (SKINNED), fog (FOG, FOG_CLIP), the normal and the view
+// The vertex stage of a mesh shader: skinning (SKINNED), fog (FOG), the normal and the view
 // direction for the fragment stage (and, with GLOSS on a smooth mesh, vHalfScale for a highlight).
 // `faceLighting` goes in before its main; a shader with a flat-faced variant declares there, under
 // FLAT_FACES, its own flat outputs and `void LightFace(vec3 normal)`, which the stage calls at every corner

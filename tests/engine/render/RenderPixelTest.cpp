@@ -231,8 +231,8 @@ TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
         const glm::vec3 p = camera_->WorldToScreenPoint({0.0f, -8.0f, 25.0f});
         EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)),
                           Bytes(glm::mix(own, rs.fogColor, 0.75f)), 3);
-        // with the fog's start in view, the floor runs from its own colour into the fog without a gap or a
-        // step where its unfogged near part meets its fogged far part
+        // with the fog's start in view, the floor keeps its own colour exactly up to the start and runs from
+        // there into the fog without a gap or a step
         rs.fogStartDistance = 16.0f;
         rs.fogEndDistance = 36.0f;
         RenderFrame();
@@ -258,6 +258,36 @@ TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
     far.GetMaterial().SetColor("_Color", own);
     RenderFrame();
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), Bytes(own), 2);
+}
+
+// In a fogged scene a small mesh nearer than the fog's start is drawn with the fogged program, so it goes in
+// one draw with a like object deep in the fog and still shows its own colour exactly; a big near one keeps a
+// draw without fog.
+TEST_F(RenderPixelTest, SmallMeshesBeforeTheFogShareTheFoggedDrawAndKeepTheirColour) {
+    RenderSettings& rs = scene_.Service<RenderSettings>();
+    rs.fog = true;
+    rs.fogColor = {0.2f, 0.6f, 1.0f, 1};
+    rs.fogStartDistance = 10.0f;
+    rs.fogEndDistance = 30.0f;
+    const glm::vec4 own(1.0f, 0.2f, 0.0f, 1);
+    MeshRenderer& deep = Add("Box", "Unlit", {0, 1.5f, 25}, 4);
+    deep.GetMaterial().SetColor("_Color", own);
+    const struct {
+        const char* what;
+        glm::vec3 at;
+        float size;
+        int draws;
+    } cases[] = {{"small", {0, -1.5f, 5}, 0.5f, 1}, {"big", {0, -1.5f, 6}, 2.0f, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer& near = Add("Box", "Unlit", c.at, c.size);
+        near.GetMaterial().SetColor("_Color", own);
+        RenderFrame();
+        EXPECT_EQ(renderer_->LastStats().drawCalls, c.draws);
+        const glm::vec3 p = camera_->WorldToScreenPoint(c.at - glm::vec3(0, 0, c.size * 0.5f));
+        EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), Bytes(own), 0);
+        scene_.DestroyImmediate(&near.GetObject());
+    }
 }
 
 TEST_F(RenderPixelTest, WorldToScreenPointMatchesKnownPointsAndWhereThingsAreDrawn) {
