@@ -28,8 +28,8 @@ void PositionArray::Fill(const void* data, size_t bytes, int components) {
     }
     if (components != components_) {
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, components * static_cast<GLsizei>(sizeof(float)),
-                              nullptr);
+        glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE,
+                              components * static_cast<GLsizei>(sizeof(float)), nullptr);
         components_ = components;
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
