@@ -34,14 +34,15 @@ TEST_F(NavDebugOverlayTest, ShownItTintsWhereAgentsCanWalkAndNothingElse) {
         const glm::vec3 s = camera_->WorldToScreenPoint(world);
         return Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
     };
-    // where agents can walk, on either side of the wall, and where they cannot: the wall's top, the floor's
-    // rim an agent's radius wide, and beyond the floor
+    // where agents can walk, on either side of the wall, and where they cannot: the wall's top (seen over a
+    // walkable part of the floor, which it hides), the floor's rim an agent's radius wide, and beyond the
+    // floor
     const struct {
         glm::vec3 at;
         bool walkable;
     } probes[] = {
-        {{-6, 0, 1.3f}, true}, {{6, 0, -4}, true},     {{-3, 0, 8}, true},
-        {{0, 2, 1.3f}, false}, {{-3, 0, 9.85f}, false}, {{0, 0, 10.5f}, false},
+        {{-6, 0, 1.3f}, true}, {{6, 0, -4}, true},      {{-3, 0, 8}, true},
+        {{0, 2, 4.5f}, false}, {{-3, 0, 9.85f}, false}, {{0, 0, 10.5f}, false},
     };
     std::vector<glm::u8vec4> hidden;
     RenderFrame();
@@ -55,7 +56,8 @@ TEST_F(NavDebugOverlayTest, ShownItTintsWhereAgentsCanWalkAndNothingElse) {
     for (size_t i = 0; i < std::size(probes); ++i) {
         SCOPED_TRACE(i);
         const glm::vec4 bare(glm::vec3(hidden[i]) / 255.0f, 1);
-        EXPECT_PIXEL_NEAR(at(probes[i].at), Bytes(probes[i].walkable ? glm::mix(bare, tint, tint.a) : bare), 2);
+        EXPECT_PIXEL_NEAR(at(probes[i].at), Bytes(probes[i].walkable ? glm::mix(bare, tint, tint.a) : bare),
+                          2);
     }
 }
 
