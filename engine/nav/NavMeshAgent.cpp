@@ -173,14 +173,15 @@ float NavMeshAgent::RemainingDistance() const {
     return glm::length(goal_ - NextPosition());
 }
 
-void NavMeshAgent::BeforeStep() {
-    if (!hasDestination_ || !IsOnNavMesh()) return;
-    dtCrowd* crowd = World().Crowd();
-    const bool inside = RemainingDistance() <= stoppingDistance_;
+void NavMeshAgent::BeforeStep(dtCrowd& crowd) {
+    const dtCrowdAgent* a = Live(&crowd, slot_);
+    if (!hasDestination_ || a == nullptr || a->state == DT_CROWDAGENT_STATE_INVALID) return;
+    const bool inside =
+        glm::length(goal_ - glm::vec3(a->npos[0], a->npos[1], a->npos[2])) <= stoppingDistance_;
     if (inside && !stopped_) {
         // Held still by a zero velocity request; the destination stays, so moving it away starts again.
         const float zero[3] = {0, 0, 0};
-        crowd->requestMoveVelocity(slot_, zero);
+        crowd.requestMoveVelocity(slot_, zero);
         stopped_ = true;
     } else if (!inside && stopped_) {
         stopped_ = false;
@@ -188,10 +189,12 @@ void NavMeshAgent::BeforeStep() {
     }
 }
 
-void NavMeshAgent::AfterStep(float dt) {
-    if (!IsOnNavMesh()) return;
+void NavMeshAgent::AfterStep(dtCrowd& crowd, float dt) {
+    const dtCrowdAgent* a = Live(&crowd, slot_);
+    if (a == nullptr || a->state == DT_CROWDAGENT_STATE_INVALID) return;
     Transform& t = GetTransform();
-    if (updatePosition_) t.SetPosition(NextPosition() + glm::vec3(0, baseOffset_, 0));
+    if (updatePosition_)
+        t.SetPosition(glm::vec3(a->npos[0], a->npos[1], a->npos[2]) + glm::vec3(0, baseOffset_, 0));
     if (!updateRotation_ && !updateUpAxis_) return;
     glm::quat rot = t.Rotation();
     if (updateUpAxis_) {
@@ -201,7 +204,7 @@ void NavMeshAgent::AfterStep(float dt) {
         rot = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
     }
     if (updateRotation_) {
-        const glm::vec3 v = Velocity();
+        const glm::vec3 v(a->vel[0], a->vel[1], a->vel[2]);
         if (v.x * v.x + v.z * v.z > 1e-4f) {
             const glm::vec3 f = rot * glm::vec3(0, 0, 1);
             float delta = YawOf(v) - YawOf(f);

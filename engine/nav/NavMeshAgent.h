@@ -5,6 +5,8 @@
 
 #include "engine/core/Component.h"
 
+class dtCrowd;
+
 namespace engine {
 
 class NavWorld;
@@ -76,9 +78,10 @@ private:
     friend class NavWorld;
     void PushParams() const;
     void RequestTarget();
-    // After the crowd's step: stop inside the stopping distance, then write back what the agent drives.
-    void BeforeStep();
-    void AfterStep(float dt);
+    // Around the crowd's step: before it, stop inside the stopping distance; after it, write back what
+    // the agent drives. The scene's crowd is handed in, as every agent of it is stepped at once.
+    void BeforeStep(dtCrowd& crowd);
+    void AfterStep(dtCrowd& crowd, float dt);
     NavWorld& World() const;
 
     float speed_ = 3.5f;

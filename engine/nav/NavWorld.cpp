@@ -221,10 +221,10 @@ void NavWorld::Unplace(NavMeshAgent& agent) {
 void NavWorld::Step(float dt) {
     if (!crowd_ || agents_.empty()) return;
     for (Handle h : agents_)
-        if (auto* a = static_cast<NavMeshAgent*>(scene_.GetComponent(h))) a->BeforeStep();
+        if (auto* a = static_cast<NavMeshAgent*>(scene_.GetComponent(h))) a->BeforeStep(*crowd_);
     crowd_->update(dt, nullptr);
     for (Handle h : agents_)
-        if (auto* a = static_cast<NavMeshAgent*>(scene_.GetComponent(h))) a->AfterStep(dt);
+        if (auto* a = static_cast<NavMeshAgent*>(scene_.GetComponent(h))) a->AfterStep(*crowd_, dt);
 }
 
 }  // namespace engine
