@@ -91,8 +91,6 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
     NavPolyRef ref = 0;
     glm::vec3 nearest;
     if (!world.DestinationOnMesh(target, &ref, &nearest)) return false;
-    const dtQueryFilter* filter = crowd->getFilter(0);
-    dtNavMeshQuery* query = world.Query();
     destination_ = target;
     goal_ = nearest;
     hasDestination_ = true;
@@ -102,7 +100,7 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
     if (a->targetState == DT_CROWDAGENT_TARGET_VALID && !a->targetReplan &&
         glm::distance(goal_, planned_) < kReplanDistance) {
         dtCrowdAgent* e = crowd->getEditableAgent(slot_);
-        if (e->corridor.moveTargetPosition(&nearest.x, query, filter)) {
+        if (world.SlidePathEnd(e->corridor, nearest)) {
             e->targetRef = e->corridor.getLastPoly();
             dtVcopy(e->targetPos, e->corridor.getTarget());
             return true;

@@ -3,8 +3,10 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/core/Transform.h"
@@ -19,6 +21,16 @@ static_assert(std::is_same_v<NavPolyRef, dtPolyRef>);
 namespace {
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxPathPolys = 256;
+// The crowd gives every agent's corridor room for this many polygons.
+constexpr int kCorridorCapacity = 256;
+
+// Bit for bit: a kept answer is reused only for exactly the same question (+0 and -0 differ).
+bool Same(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool Same(const glm::vec3& a, const float* b) {
+    return std::memcmp(&a, b, sizeof a) == 0;
+}
 }  // namespace
 
 void NavWorld::CrowdDeleter::operator()(dtCrowd* c) const {
@@ -64,6 +76,7 @@ void NavWorld::Build(const NavGeometry& geometry, const NavMeshSettings& setting
         query_.reset();
         mesh_.reset();
         lastDestination_.valid = false;
+        lastSlide_.valid = false;
         settings_ = settings;
         return;
     }
@@ -79,6 +92,7 @@ void NavWorld::Build(const NavGeometry& geometry, const NavMeshSettings& setting
     query_ = std::move(query);
     mesh_ = std::move(mesh);
     lastDestination_.valid = false;
+    lastSlide_.valid = false;
     settings_ = settings;
     ReplaceAll();
 }
@@ -167,7 +181,7 @@ bool NavWorld::FindPath(const glm::vec3& from, const glm::vec3& to, std::vector<
 bool NavWorld::DestinationOnMesh(const glm::vec3& target, NavPolyRef* ref, glm::vec3* nearest) const {
     if (!crowd_) return false;
     DestinationAnswer& last = lastDestination_;
-    if (!last.valid || last.target != target) {
+    if (!last.valid || !Same(last.target, target)) {
         const float ext[3] = {kDestinationReach, kDestinationDrop, kDestinationReach};
         float p[3] = {0, 0, 0};
         dtPolyRef found = 0;
@@ -177,6 +191,34 @@ bool NavWorld::DestinationOnMesh(const glm::vec3& target, NavPolyRef* ref, glm::
     if (last.ref == 0) return false;
     *ref = last.ref;
     *nearest = last.nearest;
+    return true;
+}
+
+bool NavWorld::SlidePathEnd(dtPathCorridor& corridor, const glm::vec3& to) const {
+    const int n = corridor.getPathCount();
+    if (!crowd_ || n == 0) return false;
+    const dtPolyRef start = corridor.getLastPoly();
+    SlideAnswer& last = lastSlide_;
+    if (!last.valid || last.start != start || !Same(last.from, corridor.getTarget()) || !Same(last.to, to)) {
+        const float* from = corridor.getTarget();
+        float end[3] = {0, 0, 0};
+        last.visitedCount = 0;
+        last.moved = dtStatusSucceed(query_->moveAlongSurface(
+            start, from, &to.x, crowd_->getFilter(0), end, last.visited, &last.visitedCount, kSlideVisits));
+        last.valid = true;
+        last.start = start;
+        last.from = glm::vec3(from[0], from[1], from[2]);
+        last.to = to;
+        last.end = glm::vec3(end[0], end[1], end[2]);
+    }
+    if (!last.moved) return false;
+    dtPolyRef path[kCorridorCapacity];
+    std::memcpy(path, corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(n));
+    const int merged = dtMergeCorridorEndMoved(path, n, kCorridorCapacity, last.visited, last.visitedCount);
+    // A full corridor is left to the corridor itself, which alone may hold its last slot.
+    if (merged >= kCorridorCapacity)
+        return corridor.moveTargetPosition(&to.x, query_.get(), crowd_->getFilter(0));
+    corridor.setCorridor(&last.end.x, path, merged);
     return true;
 }
 

@@ -12,6 +12,7 @@
 class dtCrowd;
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtPathCorridor;
 
 namespace engine {
 
@@ -71,6 +72,11 @@ public:
     // there is none. The last answer is kept until the mesh changes: a crowd chasing one target asks
     // for the same point once per agent every step.
     bool DestinationOnMesh(const glm::vec3& target, NavPolyRef* ref, glm::vec3* nearest) const;
+    // Moves the end of an agent's path to `to` along the mesh surface, as the corridor's own move of its
+    // target does, with the same result; false (and no change) when the move fails. Agents chasing one
+    // point end their paths at the same spot, so the walk over the surface is kept for the last start
+    // and end until the mesh changes.
+    bool SlidePathEnd(dtPathCorridor& corridor, const glm::vec3& to) const;
 
 private:
     struct CrowdDeleter {
@@ -97,6 +103,17 @@ private:
         glm::vec3 nearest{0.0f};
     };
     mutable DestinationAnswer lastDestination_;
+    static constexpr int kSlideVisits = 16;  // polygons a slide may cross, as the corridor allows
+    struct SlideAnswer {
+        bool valid = false;
+        NavPolyRef start = 0;
+        glm::vec3 from{0.0f}, to{0.0f};
+        bool moved = false;
+        glm::vec3 end{0.0f};
+        NavPolyRef visited[kSlideVisits] = {};
+        int visitedCount = 0;
+    };
+    mutable SlideAnswer lastSlide_;
     bool showDebug_ = false;
 };
 
