@@ -366,6 +366,14 @@ std::shared_ptr<Mesh> Mesh::Disc(int segments) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::FlatRing(float hole, int segments) {
+    auto m = std::make_shared<Mesh>();
+    // from the rim in to the hole, so the band faces up
+    Revolve(*m, {{0.5f, 0.0f, {0, 1}, 0}, {0.5f * hole, 0.0f, {0, 1}, 1}}, segments);
+    m->MarkChanged();
+    return m;
+}
+
 namespace {
 // How many pixels a circle of `segments` sides can span before its corners stray a pixel from the circle.
 float RadiusWithinAPixel(int segments) {
@@ -434,10 +442,20 @@ std::shared_ptr<const Mesh> RoundTube() {
                             [](int segments, int) { return Mesh::Tube(0.08f, segments); }));
     return full;
 }
+std::shared_ptr<const Mesh> RoundFlatRing() {
+    // the torus's shape seen from above: its hole is three fifths of it across
+    constexpr float kHole = 0.6f;
+    auto full = Mesh::FlatRing(kHole);
+    // the rim and the hole's edge are circles of the same count, the hole's the smaller
+    full->SetLods(0.5f, CoarserVersions(
+                            {10, 1}, {40, 1}, RadiusWithinAPixel, [](int) { return 1e30f; },
+                            [](int segments, int) { return Mesh::FlatRing(kHole, segments); }));
+    return full;
+}
 }  // namespace
 
 std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
-    static std::shared_ptr<const Mesh> sphere, torus, tube, box, quad, disc;
+    static std::shared_ptr<const Mesh> sphere, torus, tube, box, quad, disc, flatRing;
     auto get = [](std::shared_ptr<const Mesh>& slot, auto make) {
         if (!slot) slot = make();
         return slot;
@@ -448,6 +466,7 @@ std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
     if (name == "Box") return get(box, [] { return Mesh::Box(); });
     if (name == "Quad") return get(quad, [] { return Mesh::Quad(); });
     if (name == "Disc") return get(disc, [] { return Mesh::Disc(); });
+    if (name == "FlatRing") return get(flatRing, RoundFlatRing);
     return nullptr;
 }
 

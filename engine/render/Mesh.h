@@ -102,9 +102,12 @@ public:
     // Flat primitives lie in the XZ plane and face up (+y), as floors and splats are seen.
     static std::shared_ptr<Mesh> Quad();
     static std::shared_ptr<Mesh> Disc(int segments = 40);
+    // A flat ring of diameter 1 with a hole `hole` across, one band of quads: the outline of a torus seen
+    // from above, for rings painted on a floor, with none of a squashed torus's slivers.
+    static std::shared_ptr<Mesh> FlatRing(float hole = 0.6f, int segments = 40);
 
-    // The shared built-in mesh with this name ("Sphere", "Torus", "Tube", "Box", "Quad", "Disc"); null for
-    // other names.
+    // The shared built-in mesh with this name ("Sphere", "Torus", "Tube", "Box", "Quad", "Disc",
+    // "FlatRing"); null for other names.
     static std::shared_ptr<const Mesh> Builtin(std::string_view name);
 
 private:

@@ -15,7 +15,7 @@ constexpr float kPi = 3.14159265f;
 
 // Every triangle's winding must agree with its vertices' normals, or back-face culling eats the front.
 TEST(MeshTest, PrimitivesWindTowardsTheirNormals) {
-    const char* names[] = {"Sphere", "Torus", "Tube", "Box", "Quad", "Disc"};
+    const char* names[] = {"Sphere", "Torus", "Tube", "Box", "Quad", "Disc", "FlatRing"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         auto mesh = Mesh::Builtin(name);
@@ -41,7 +41,7 @@ TEST(MeshTest, PrimitivesWindTowardsTheirNormals) {
 }
 
 TEST(MeshTest, PrimitivesAreOneUnitAcrossAndNamesAreExact) {
-    for (const char* name : {"Sphere", "Box", "Quad", "Disc", "Tube"}) {
+    for (const char* name : {"Sphere", "Box", "Quad", "Disc", "Tube", "FlatRing"}) {
         SCOPED_TRACE(name);
         auto mesh = Mesh::Builtin(name);
         const glm::vec3 size = mesh->BoundsMax() - mesh->BoundsMin();
@@ -57,7 +57,7 @@ TEST(MeshTest, FlatFacesAreFoundOnlyWhereEveryTriangleHasOneNormal) {
     const struct {
         const char* name;
         bool flat;
-    } cases[] = {{"Box", true},     {"Quad", true},   {"Disc", true},
+    } cases[] = {{"Box", true},     {"Quad", true},   {"Disc", true}, {"FlatRing", true},
                  {"Sphere", false}, {"Torus", false}, {"Tube", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +99,7 @@ TEST(MeshTest, ClosedConvexNeedsAClosedSurfaceWithNoDentAndSomeVolume) {
 
 // Round meshes small on screen are drawn from coarser versions, never finer ones, and never when large.
 TEST(MeshTest, RoundMeshesGetCoarserAsTheyShrinkOnScreen) {
-    for (const char* name : {"Sphere", "Torus", "Tube"}) {
+    for (const char* name : {"Sphere", "Torus", "Tube", "FlatRing"}) {
         SCOPED_TRACE(name);
         auto full = Mesh::Builtin(name);
         ASSERT_TRUE(full->HasLods());
@@ -118,7 +118,7 @@ TEST(MeshTest, RoundMeshesGetCoarserAsTheyShrinkOnScreen) {
 // Seen from above, a coarser version's outline strays at most a pixel from the true circle at any size it
 // is drawn at, neither out at its corners nor in at the middles of its sides.
 TEST(MeshTest, CoarserVersionsKeepTheirOutlineWithinAPixel) {
-    for (const char* name : {"Sphere", "Torus", "Tube"}) {
+    for (const char* name : {"Sphere", "Torus", "Tube", "FlatRing"}) {
         SCOPED_TRACE(name);
         auto full = Mesh::Builtin(name);
         const float radius = full->LodBoundingRadius();
@@ -139,7 +139,7 @@ TEST(MeshTest, CoarserVersionsKeepTheirOutlineWithinAPixel) {
             const float side = corner * std::cos(kPi / static_cast<float>(spokes.size()));
             const float worst = std::max(corner - radius, radius - side) * pixels / radius;
             EXPECT_LE(worst, 1.001f) << pixels << " px, " << spokes.size() << " corners";
-            if (std::string_view(name) == "Torus") {
+            if (std::string_view(name) == "Torus" || std::string_view(name) == "FlatRing") {
                 // the hole's edge, three fifths of the way out, must keep within the pixel as well
                 float inner = corner;
                 for (const Vertex& v : drawn.vertices)
