@@ -84,12 +84,14 @@ TEST(NavPathSlide, FromAnEdgeItDependsOnWhichSideThePathEnds) {
     nav.Query()->findNearestPoly(&b.x, ext, &filter, &rb, pb);
     dtPolyRef path[64];
     int npath = 0;
-    ASSERT_TRUE(dtStatusSucceed(nav.Query()->findPath(ra, rb, pa, pb, &filter, path, &npath, 64)) && npath > 1);
+    ASSERT_TRUE(dtStatusSucceed(nav.Query()->findPath(ra, rb, pa, pb, &filter, path, &npath, 64)) &&
+                npath > 1);
     // The first edge the path crosses, and the polygon beyond it.
     float pts[3 * 64];
     dtPolyRef refs[64];
     int npts = 0;
-    nav.Query()->findStraightPath(pa, pb, path, npath, pts, nullptr, refs, &npts, 64, DT_STRAIGHTPATH_ALL_CROSSINGS);
+    nav.Query()->findStraightPath(pa, pb, path, npath, pts, nullptr, refs, &npts, 64,
+                                  DT_STRAIGHTPATH_ALL_CROSSINGS);
     ASSERT_GT(npts, 2);
     const float* edge = &pts[3];
     for (dtPolyRef side : {path[0], refs[1]}) {
