@@ -18,7 +18,7 @@ struct TextAsset {
     std::string text;
 };
 
-// Everything here runs on the main thread.
+// Not for two threads at once: the main thread, or the thread a scene loads on while the window opens.
 class Resources {
 public:
     // Builds a resource from its file; gets the resolved path (for messages) and the file's bytes.

@@ -193,7 +193,22 @@ struct AudioSystem::Impl {
     }
 };
 
+namespace {
+
+// The mix is rendered offline and reaches the speakers through SDL, so OpenAL needs none of its own
+// outputs. Left to itself, its first call would probe them all, connecting to whatever sound server the
+// environment names (over the network, if that is what it names), even in a muted headless run.
+void KeepOpenAlOffline() {
+    static const bool once = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
+    (void)once;
+}
+
+}  // namespace
+
 AudioSystem::AudioSystem(Scene& scene) : scene_(scene) {
+    // once, and before the scene can load on a thread of its own while the window opens: changing the
+    // environment races with whatever reads it meanwhile
+    KeepOpenAlOffline();
     scene_.OnStage(Stage::FrameEnd, [this] { OnFrameEnd(); });
 }
 
@@ -214,17 +229,6 @@ void AudioSystem::SetFormat(AudioFormat format) {
         throw std::logic_error("audio: the mix format cannot change once mixing has begun");
     format_ = format;
 }
-
-namespace {
-
-// The mix is rendered offline and reaches the speakers through SDL, so OpenAL needs none of its own
-// outputs. Left to itself, its first call would probe them all, connecting to whatever sound server the
-// environment names (over the network, if that is what it names), even in a muted headless run.
-void KeepOpenAlOffline() {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-}
-
-}  // namespace
 
 // Opens the loopback device and its context; touches no context state, so any thread may run it.
 std::unique_ptr<AudioSystem::Impl> AudioSystem::OpenMixer(AudioFormat format) {
@@ -253,7 +257,6 @@ std::unique_ptr<AudioSystem::Impl> AudioSystem::OpenMixer(AudioFormat format) {
 
 void AudioSystem::OpenMixerAhead() {
     if (impl_ != nullptr || opener_.joinable()) return;
-    KeepOpenAlOffline();
     opener_ = std::thread([this, format = format_] {
         try {
             opened_ = OpenMixer(format);
@@ -274,7 +277,6 @@ AudioSystem::Impl& AudioSystem::Mixer() {
         if (openFailure_) std::rethrow_exception(std::exchange(openFailure_, nullptr));
         impl = std::move(opened_);
     } else {
-        KeepOpenAlOffline();
         impl = OpenMixer(format_);
     }
     impl->MakeCurrent();
