@@ -114,7 +114,7 @@ int SkyBandRows(int height) {
 }
 // A mesh smaller than a rasteriser's tile on the screen is not worth outlining to spare the sky behind it.
 constexpr float kOccluderMinPixels = 64.0f * 64.0f;
-// The share of the screen from which a mesh wholly nearer than the fog's start is drawn without fog.
+// The share of the screen from which a blended mesh wholly nearer than the fog's start is drawn without fog.
 constexpr float kFogFreeMinShare = 1.0f / 16.0f;
 
 }  // namespace
@@ -354,11 +354,12 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
                          : reachOnScreen < 0.0f ? 1e30f  // all around it
                                                 : glm::pi<float>() * reachOnScreen * reachOnScreen;
     // Fog starts at a depth, and before it the fog's amount clamps to exactly 0, which leaves a colour as it
-    // was: a mesh reaching into the fog is fogged whole. One wholly nearer needs no fog, but only a big one
-    // is worth a program of its own without it: every pixel of a small one paying a clamp and a mix costs
-    // less than building and switching to another program, and it can then share a draw with far objects.
-    const bool reachesFog = (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
-    const bool fogged = view.fog && (reachesFog || pixels < kFogFreeMinShare * view.size.x * view.size.y);
+    // was: a mesh reaching into the fog is fogged whole, and one wholly nearer needs no fog.
+    const bool reachesFog = view.fog && (depth + reach) * fogLinear.x + fogLinear.y > 0.0f;
+    // Except a small blended one: those are few (a shadow, say) and their pixels pay for blending already, so
+    // a clamp and a mix costs them less than a program of their own without fog would cost to build. Opaque
+    // meshes are many, and their fog would add to every frame more than the program saves once.
+    const bool smallFogFree = view.fog && pixels < kFogFreeMinShare * view.size.x * view.size.y;
     auto* skin = dynamic_cast<SkinnedMeshRenderer*>(&mr);
     if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
     if (skin != nullptr) skin->UpdateJointMatrices();
@@ -372,6 +373,7 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
         const ShaderDef* def = m->Shader();
         if (def == nullptr) def = unlit;
         const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
+        const bool fogged = reachesFog || (smallFogFree && !opaqueItem);
         DrawItem item{.mesh = mesh,
                       .material = m,
                       .def = def,

@@ -260,33 +260,40 @@ TEST_F(RenderPixelTest, FogIsLinearInDepthAndReachesItsColourAtTheEnd) {
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), Bytes(own), 2);
 }
 
-// In a fogged scene a small mesh nearer than the fog's start is drawn with the fogged program, so it goes in
-// one draw with a like object deep in the fog and still shows its own colour exactly; a big near one keeps a
-// draw without fog.
-TEST_F(RenderPixelTest, SmallMeshesBeforeTheFogShareTheFoggedDrawAndKeepTheirColour) {
+// In a fogged scene a small blended mesh nearer than the fog's start is drawn with the fogged program, so it
+// goes in one draw with a like object deep in the fog behind it and still shows its own colour exactly; a big
+// blended one, and any opaque one, keeps a draw without fog.
+TEST_F(RenderPixelTest, SmallBlendedMeshesBeforeTheFogShareTheFoggedDrawAndKeepTheirColour) {
     RenderSettings& rs = scene_.Service<RenderSettings>();
     rs.fog = true;
     rs.fogColor = {0.2f, 0.6f, 1.0f, 1};
     rs.fogStartDistance = 10.0f;
     rs.fogEndDistance = 30.0f;
+    // opaque at alpha 1, so blending leaves each colour as it is
     const glm::vec4 own(1.0f, 0.2f, 0.0f, 1);
-    MeshRenderer& deep = Add("Box", "Unlit", {0, 1.5f, 25}, 4);
-    deep.GetMaterial().SetColor("_Color", own);
     const struct {
         const char* what;
+        RenderQueue queue;
         glm::vec3 at;
         float size;
         int draws;
-    } cases[] = {{"small", {0, -1.5f, 5}, 0.5f, 1}, {"big", {0, -1.5f, 6}, 2.0f, 2}};
+    } cases[] = {{"small blended", RenderQueue::Transparent, {0, -1.5f, 5}, 0.5f, 1},
+                 {"big blended", RenderQueue::Transparent, {0, -1.5f, 6}, 2.0f, 2},
+                 {"small opaque", RenderQueue::Opaque, {0, -1.5f, 5}, 0.5f, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        MeshRenderer& deep = Add("Box", "Unlit", {0, 1.5f, 25}, 4);
         MeshRenderer& near = Add("Box", "Unlit", c.at, c.size);
-        near.GetMaterial().SetColor("_Color", own);
+        for (MeshRenderer* r : {&deep, &near}) {
+            r->GetMaterial().SetColor("_Color", own);
+            r->GetMaterial().SetQueue(c.queue);
+        }
         RenderFrame();
         EXPECT_EQ(renderer_->LastStats().drawCalls, c.draws);
         const glm::vec3 p = camera_->WorldToScreenPoint(c.at - glm::vec3(0, 0, c.size * 0.5f));
         EXPECT_PIXEL_NEAR(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), Bytes(own), 0);
         scene_.DestroyImmediate(&near.GetObject());
+        scene_.DestroyImmediate(&deep.GetObject());
     }
 }
 
