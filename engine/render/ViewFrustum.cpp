@@ -3,7 +3,8 @@
 namespace engine {
 
 ViewFrustum::ViewFrustum(const glm::mat4& viewProj) {
-    // a clip-space point (x, y, z, w) is in view while -w <= x, y, z <= w; each bound is a plane in world space
+    // a clip-space point (x, y, z, w) is in view while -w <= x, y, z <= w; each bound is a plane in world
+    // space
     const glm::mat4 m = glm::transpose(viewProj);
     for (int axis = 0; axis < 3; ++axis) {
         planes_[2 * axis] = m[3] + m[axis];
