@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/ViewFrustum.h"
 
 namespace engine {
 
@@ -85,6 +86,7 @@ struct Renderer::ListingView {
     glm::vec2 size;       // the screen's, in pixels
     bool skyCovers;       // whether the sky fills what nothing covers, so occluders can spare it
     bool fog;
+    ViewFrustum frustum;  // meshes wholly outside it are left out
 };
 
 struct Renderer::DrawItem {
@@ -312,7 +314,8 @@ Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm:
               rs.fogColor,
               fogLinear,
               -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]))};
-    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y), glm::vec2(size), skyCovers, rs.fog};
+    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y), glm::vec2(size), skyCovers, rs.fog,
+            ViewFrustum(frame_.viewProj)};
 }
 
 // Lists every enabled mesh renderer's draws, opaque and transparent, and the big convex meshes that can
@@ -362,6 +365,8 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     const bool smallFogFree = view.fog && pixels < kFogFreeMinShare * view.size.x * view.size.y;
     auto* skin = dynamic_cast<SkinnedMeshRenderer*>(&mr);
     if (skin != nullptr && (!mesh->Skinned() || skin->JointCount() == 0)) skin = nullptr;
+    // a skinned mesh's joints may carry it beyond its resting bounds, so only the others are left out
+    if (skin == nullptr && view.frustum.Excludes(glm::vec3(model[3]), reach)) return;
     if (skin != nullptr) skin->UpdateJointMatrices();
     if (mesh->HasLods() && skin == nullptr)
         if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)

@@ -84,6 +84,14 @@ TEST_F(SkinnedPixelTest, AnArmBentByAClipIsDrawnWhereTheBendPutsIt) {
     EXPECT_LT(at(straightTip).r, 30) << "the forearm still stands up";
     EXPECT_GT(at(bentTip).r, 200) << "the forearm is not where the bend puts it";
     EXPECT_GT(at(forearmStart).r, 200) << "the lower arm moved";
+
+    // its joints, not its object, say where a skinned mesh is: an object far out of view whose joints carry
+    // the arm back into it is still drawn
+    arm.GetTransform().SetPosition({50, 0, 0});
+    lower.GetTransform().SetLocalPosition({-50, 0, 0});
+    scene_.Frame(0.1f);
+    RenderFrame();
+    EXPECT_GT(at(bentTip).r, 200) << "an arm carried into view by its joints was left out";
 }
 
 }  // namespace

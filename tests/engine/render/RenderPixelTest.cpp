@@ -401,6 +401,47 @@ TEST_F(RenderPixelTest, ParticlesDrawInTheirStartColour) {
     EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(255, 255, 0), 3);
 }
 
+// A mesh wholly outside the view costs no draw and no triangles; one reaching into it from outside, or
+// holding the camera, is still drawn. The camera looks along +z with a 60° vertical field over a 96 × 160
+// screen, so at depth 20 the view spans x within ±6.93.
+TEST_F(RenderPixelTest, OnlyMeshesThatReachIntoTheViewAreDrawn) {
+    MeshRenderer& box = Add("Box", "Unlit", {0, 0, 20}, 2.0f);  // reaches 1.73 from its centre
+    auto red = std::make_shared<Material>("Unlit");
+    red->SetColor("_Color", {1, 0, 0, 1});
+    box.SetSharedMaterial(red);
+    box.GetObject().SetActive(false);
+    RenderFrame();
+    const int drawsWithout = renderer_->LastStats().drawCalls;
+    const int trianglesWithout = renderer_->LastStats().triangles;
+    box.GetObject().SetActive(true);
+    const struct {
+        const char* what;
+        glm::vec3 centre;
+        bool drawn;
+    } cases[] = {
+        {"in front", {0, 0, 20}, true},
+        {"behind the camera", {0, 0, -5}, false},
+        {"just behind the camera, reaching past the near plane", {0, 0, -1.2f}, true},
+        {"just behind the camera, short of the near plane", {0, 0, -1.5f}, false},
+        {"left of the view", {-20, 0, 20}, false},
+        {"above the view", {0, 30, 20}, false},
+        {"beyond the far plane", {0, 0, 1005}, false},
+        {"across the view's left edge", {-7.5f, 0, 20}, true},
+        {"around the camera", {0, 0, 0.2f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.GetTransform().SetPosition(c.centre);
+        RenderFrame();
+        EXPECT_EQ(renderer_->LastStats().drawCalls, drawsWithout + (c.drawn ? 1 : 0));
+        EXPECT_EQ(renderer_->LastStats().triangles > trianglesWithout, c.drawn);
+    }
+    // what reaches in shows
+    box.GetTransform().SetPosition({-7.5f, 0, 20});
+    RenderFrame();
+    EXPECT_PIXEL_NEAR(Pixel(0, kHeight / 2), glm::ivec3(255, 0, 0), 0);
+}
+
 TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     // filling the view, the full ring; a speck far off, its coarsest version
     MeshRenderer& ring = Add("Torus", "Unlit", {0, 0, 35}, 80.0f);
