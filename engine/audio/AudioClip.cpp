@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -69,6 +71,29 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
         throw std::invalid_argument(name_ + ": unsupported sample rate " + std::to_string(sampleRate_));
     if (samples_.size() % static_cast<size_t>(channels_) != 0)
         throw std::invalid_argument(name_ + ": the samples do not fill whole frames");
+    frames_ = samples_.size() / static_cast<size_t>(channels_);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Open(const std::filesystem::path& file,
+                                           std::span<const uint8_t> bytes) {
+    auto clip = std::make_shared<AudioClip>(FromFile(bytes, file.string()));
+    clip->file_ = file.string();
+    std::vector<int16_t>().swap(clip->samples_);
+    return clip;
+}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    if (HoldsSamples() || file_.empty()) return samples_;
+    std::ifstream in(file_, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) throw AudioDecodeError(file_ + ": cannot read the sound file again");
+    AudioClip again = FromFile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file_);
+    if (again.sampleRate_ != sampleRate_ || again.channels_ != channels_ || again.frames_ != frames_)
+        throw AudioDecodeError(file_ + ": the file holds another sound than when the game started");
+    samples_ = std::move(again.samples_);
+    return samples_;
 }
 
 AudioClip AudioClip::FromWav(std::span<const uint8_t> bytes, std::string name) {

@@ -138,10 +138,10 @@ struct AudioSystem::Impl {
     ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip) {
         auto it = buffers.find(clip->Id());
         if (it != buffers.end()) return it->second.id;
+        const auto& s = clip->Samples();  // a file's clip reads them now, the first time it plays
         Buffer b;
         alGenBuffers(1, &b.id);
         const ALenum format = clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        const auto& s = clip->Samples();
         alBufferData(b.id, format, s.data(), static_cast<ALsizei>(s.size() * sizeof(int16_t)),
                      clip->SampleRate());
         if (alGetError() != AL_NO_ERROR) {

@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file, const std::string& bytes) {
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     try {
-        return std::make_shared<AudioClip>(AudioClip::FromFile(data, file.string()));
+        return AudioClip::Open(file, data);
     } catch (const AudioDecodeError& e) {
         // The decoder's message already starts with the file's name.
         const std::string what = e.what();

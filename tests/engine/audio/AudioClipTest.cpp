@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,58 @@ TEST_F(AudioResources, LoadsClipsByPathAndReportsFaults) {
     } catch (const engine::ResourceParseError& e) {
         EXPECT_NE(e.File().find("broken.wav"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("not a WAV file"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(AudioResources, AFileClipHoldsItsSamplesOnlyOnceTheyAreAskedFor) {
+    Write("Sound/pair.wav", Wav(1, 2, 16, 22050, {0x00, 0x40, 0x00, 0xC0}));
+    const auto clip = engine::Resources::Load<AudioClip>("Sound/pair");
+    EXPECT_FALSE(clip->HoldsSamples());
+    EXPECT_EQ(clip->Frames(), 1u);
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->SampleRate(), 22050);
+    EXPECT_EQ(clip->Samples(), (std::vector<int16_t>{16384, -16384}));
+    EXPECT_TRUE(clip->HoldsSamples());
+}
+
+// The file is read again when the clip first plays: what happened to it since is told by its name.
+TEST_F(AudioResources, AFileClipWhoseFileChangedOrWentIsReportedByName) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* message;
+    } cases[] = {
+        {"removed", [&] { std::filesystem::remove(root / "Sound/beep.wav"); }, "cannot read the sound file"},
+        {"another rate",
+         [&] {
+             Write("Sound/beep.wav", Wav(1, 1, 16, 44100, {0x00, 0x40}));
+         },
+         "another sound"},
+        {"longer",
+         [&] {
+             Write("Sound/beep.wav", Wav(1, 1, 16, 22050, {0, 0x40, 0, 0x40}));
+         },
+         "another sound"},
+        {"broken",
+         [&] {
+             Write("Sound/beep.wav", {'R', 'I', 'F', 'F'});
+         },
+         "not a WAV file"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        engine::Resources::ClearCache();
+        Write("Sound/beep.wav", Wav(1, 1, 16, 22050, {0x00, 0x40}));
+        const auto clip = engine::Resources::Load<AudioClip>("Sound/beep");
+        k.change();
+        try {
+            clip->Samples();
+            ADD_FAILURE() << "read samples from a file that changed";
+        } catch (const engine::AudioDecodeError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("beep.wav: "), std::string::npos) << what;
+            EXPECT_NE(what.find(k.message), std::string::npos) << what;
+        }
     }
 }
 
