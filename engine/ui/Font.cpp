@@ -100,6 +100,14 @@ float Font::Kerning(uint32_t a, uint32_t b) const {
            impl_->scale;
 }
 
+float Font::FieldAt(glm::ivec2 texel) const {
+    const std::vector<uint8_t>& atlas = impl_->atlas;
+    if (texel.x < 0 || texel.y < 0 || texel.x >= kAtlasSize) return -static_cast<float>(kPadding);
+    const size_t at = static_cast<size_t>(texel.y) * kAtlasSize + static_cast<size_t>(texel.x);
+    // as the text shader reads it: 128 on the outline, 16 steps per atlas pixel
+    return at < atlas.size() ? static_cast<float>(atlas[at]) / 16.0f - 8.0f : -static_cast<float>(kPadding);
+}
+
 void Font::BindAtlas() const {
     Impl& m = *impl_;
     if (m.texture != 0 && m.generation != LiveGlGeneration()) {

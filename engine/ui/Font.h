@@ -41,6 +41,10 @@ public:
     float Descent() const { return descent_; }  // negative: below the baseline
     float LineHeight() const { return ascent_ - descent_ + lineGap_; }
 
+    // The distance field at a texel of the atlas (x right, y up from the bottom row), in atlas pixels from
+    // the nearest outline: positive inside, -kPadding at most outside and wherever no glyph lies.
+    float FieldAt(glm::ivec2 texel) const;
+
     // Uploads new glyphs and binds the atlas; needs a live context.
     void BindAtlas() const;
     int AtlasSize() const { return kAtlasSize; }

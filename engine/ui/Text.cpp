@@ -138,35 +138,109 @@ void Text::Draw(UIBatch& batch) {
     // how many screen pixels one atlas pixel covers, for the edge's softness
     const float screenScale = k * glm::length(glm::vec3(m[0]));
 
-    auto emit = [&](glm::vec2 offset, glm::vec4 fill, glm::vec4 outline, float outlinePx) {
-        float baseline = top - pad - ascent;
-        for (const Line& l : lines) {
-            const float x0 = col == 0   ? r.min.x
-                             : col == 1 ? r.min.x + (r.size.x - l.width * k) * 0.5f
-                                        : r.Max().x - l.width * k;
-            float pen = x0;
-            for (size_t i = l.begin; i < l.end; ++i) {
-                if (cps[i] == '\r') continue;
-                const Font::Glyph& g = font.GetGlyph(cps[i]);
-                if (!g.empty) {
-                    const glm::vec2 lo = glm::vec2(pen, baseline) + g.offset * k + offset;
-                    batch.Glyph(m, lo, lo + g.size * k, g.atlasMin, g.atlasMax, fill, outline, outlinePx,
-                                screenScale, font);
-                }
-                pen += g.advance * k;
-                if (i + 1 < l.end) pen += font.Kerning(cps[i], cps[i + 1]) * k;
+    placed_.clear();
+    float baseline = top - pad - ascent;
+    for (const Line& l : lines) {
+        const float x0 = col == 0   ? r.min.x
+                         : col == 1 ? r.min.x + (r.size.x - l.width * k) * 0.5f
+                                    : r.Max().x - l.width * k;
+        float pen = x0;
+        for (size_t i = l.begin; i < l.end; ++i) {
+            if (cps[i] == '\r') continue;
+            const Font::Glyph& g = font.GetGlyph(cps[i]);
+            if (!g.empty) {
+                const glm::vec2 lo = glm::vec2(pen, baseline) + g.offset * k;
+                placed_.push_back({&g, lo, lo + g.size * k});
             }
-            baseline -= lineH;
+            pen += g.advance * k;
+            if (i + 1 < l.end) pen += font.Kerning(cps[i], cps[i + 1]) * k;
         }
-    };
-    if (shadowOffset != glm::vec2(0.0f) && shadowColor.a > 0.0f) {
-        glm::vec4 sc = shadowColor;
-        sc.a *= c.a;
-        emit(shadowOffset, sc, sc, outlineWidth);
+        baseline -= lineH;
     }
     glm::vec4 oc = outlineColor;
     oc.a *= c.a;
-    emit(glm::vec2(0.0f), c, oc, outlineWidth);
+    GlyphShadow shadow;
+    if (shadowOffset != glm::vec2(0.0f) && shadowColor.a > 0.0f) {
+        shadow = {shadowOffset, shadowColor};
+        shadow.color.a *= c.a;
+        // how far outside its outline a glyph may colour a pixel, in atlas pixels, as the text shader
+        // draws it (outline, then half a screen pixel of softness), and more for sampling texels
+        const float outlineAtlas = std::min(std::max(0.0f, outlineWidth) / k, 7.5f);
+        const float reach = outlineAtlas + 0.5f / std::max(1e-6f, screenScale) + 2.0f;
+        SplitShadows(shadowOffset, k, reach);
+        // a shadow drawn with its glyph covers what the glyphs before it drew: the part that could fall on
+        // them goes under the whole text first
+        for (size_t i = 0; i < placed_.size(); ++i) {
+            const Placed& p = placed_[i];
+            const float split = placed_.front().lo.x + shadowSplit_[i];
+            if (split > p.lo.x + shadowOffset.x)
+                batch.Glyph(m, p.lo + shadowOffset, p.hi + shadowOffset, p.glyph->atlasMin, p.glyph->atlasMax,
+                            shadow.color, shadow.color, outlineWidth, screenScale, font, GlyphShadow(),
+                            split);
+        }
+    }
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const Placed& p = placed_[i];
+        GlyphShadow own = shadow;
+        if (own.color.a > 0.0f) own.fromX = placed_.front().lo.x + shadowSplit_[i];
+        batch.Glyph(m, p.lo, p.hi, p.glyph->atlasMin, p.glyph->atlasMax, c, oc, outlineWidth, screenScale,
+                    font, own);
+    }
+}
+
+namespace {
+// How far right the shadow of glyph `b`, `offset` away, may fall on a pixel glyph `a` colours: the right
+// edge, a texel further, of the texels of `a` that lie within `reach` atlas pixels of its outline where
+// the moved field of `b` does too; -1e30 if none. Both are placed in the widget's pixels at `scale` widget
+// pixels per atlas pixel.
+float ShadowOverlapRight(const Font& font, const Font::Glyph& a, glm::vec2 aLo, const Font::Glyph& b,
+                         glm::vec2 bLo, glm::vec2 offset, float scale, float reach) {
+    const glm::vec2 shadowLo = bLo + offset;
+    const glm::vec2 lo = glm::max(aLo, shadowLo),
+                    hi = glm::min(aLo + a.size * scale, shadowLo + b.size * scale);
+    float right = -1e30f;
+    if (lo.x >= hi.x || lo.y >= hi.y) return right;
+    const auto atlas = static_cast<float>(font.AtlasSize());
+    const glm::ivec2 aBase(glm::round(a.atlasMin * atlas)), bBase(glm::round(b.atlasMin * atlas));
+    const glm::ivec2 from(glm::floor((lo - aLo) / scale)), to(glm::ceil((hi - aLo) / scale));
+    for (int y = from.y; y < to.y; ++y)
+        for (int x = from.x; x < to.x; ++x) {
+            if (font.FieldAt(aBase + glm::ivec2(x, y)) <= -reach) continue;
+            const glm::vec2 centre = aLo + (glm::vec2(x, y) + 0.5f) * scale;
+            const glm::ivec2 inB(glm::floor((centre - shadowLo) / scale));
+            if (glm::any(glm::lessThan(inB, glm::ivec2(0))) ||
+                glm::any(glm::greaterThanEqual(inB, glm::ivec2(b.size))))
+                continue;
+            if (font.FieldAt(bBase + inB) > -reach) right = std::max(right, centre.x + 1.5f * scale);
+        }
+    return right;
+}
+}  // namespace
+
+void Text::SplitShadows(glm::vec2 offset, float scale, float reach) {
+    // a coarser reach than asked is still safe, and spares working it out again for every step of an
+    // animated size
+    reach = std::ceil(reach * 2.0f) * 0.5f;
+    ShadowChoice& was = shadowChoice_;
+    const glm::vec2 origin = placed_.empty() ? glm::vec2(0.0f) : placed_.front().lo;
+    bool same = was.scale == scale && was.reach == reach && was.offset == offset &&
+                was.layout.size() == placed_.size() && shadowSplit_.size() == placed_.size();
+    for (size_t i = 0; same && i < placed_.size(); ++i)
+        same = was.layout[i].glyph == placed_[i].glyph && was.layout[i].lo == placed_[i].lo - origin;
+    if (same) return;
+    was.scale = scale;
+    was.reach = reach;
+    was.offset = offset;
+    was.layout.clear();
+    for (const Placed& p : placed_) was.layout.push_back({p.glyph, p.lo - origin, p.hi - origin});
+    // from the first glyph's corner, so a text that moves keeps its split
+    const std::vector<Placed>& at = was.layout;
+    shadowSplit_.assign(at.size(), -1e30f);
+    for (size_t i = 0; i < at.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            shadowSplit_[i] =
+                std::max(shadowSplit_[i], ShadowOverlapRight(*font_, *at[j].glyph, at[j].lo, *at[i].glyph,
+                                                             at[i].lo, offset, scale, reach));
 }
 
 }  // namespace engine

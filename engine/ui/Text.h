@@ -76,6 +76,21 @@ private:
     std::shared_ptr<const Font> shapedFont_;  // held, so a new font cannot take its address
     std::vector<uint32_t> cps_;
     std::vector<Line> lines_;
+    // This frame's glyphs in the widget's pixels, and for each, up to where across its shadow may fall on
+    // an earlier glyph: that part is drawn on its own under the whole text, the rest with the glyph. The
+    // choice is kept until the layout changes.
+    struct Placed {
+        const Font::Glyph* glyph;
+        glm::vec2 lo, hi;
+    };
+    std::vector<Placed> placed_;
+    std::vector<float> shadowSplit_;
+    struct ShadowChoice {
+        float scale = 0.0f, reach = 0.0f;
+        glm::vec2 offset{0.0f};
+        std::vector<Placed> layout;  // the glyphs, placed from the first one's corner
+    } shadowChoice_;
+    void SplitShadows(glm::vec2 offset, float scale, float reach);
 };
 
 }  // namespace engine

@@ -12,21 +12,29 @@ namespace engine {
 namespace {
 const char* kUIVertex = R"(
 layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
+layout(location = 1) in vec4 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aOutline;
+layout(location = 5) in vec4 aField;
+layout(location = 6) in vec4 aShadow;
 uniform vec2 uScreen;
 SCREEN_LINEAR out vec2 vUv;
 // the same at all four corners of a quad: flat, so no pixel interpolates them
+flat out vec2 vShadowUv;
 flat out vec4 vColor;
 flat out vec4 vParams;
 flat out vec4 vOutline;
+flat out vec4 vField;
+flat out vec4 vShadow;
 void main() {
-    vUv = aUv;
+    vUv = aUv.xy;
+    vShadowUv = aUv.zw;
     vColor = aColor;
     vParams = aParams;
     vOutline = aOutline;
+    vField = aField;
+    vShadow = aShadow;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -51,19 +59,31 @@ void main() {
 )";
 const char* kTextFragment = R"(
 SCREEN_LINEAR in vec2 vUv;
+flat in vec2 vShadowUv;
 flat in vec4 vColor;
 flat in vec4 vParams;
 flat in vec4 vOutline;
+flat in vec4 vField;
+flat in vec4 vShadow;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
+// the glyph's own part of the atlas, as far as its quad reached on its own; nothing beyond
+float Field(vec2 uv) {
+    vec2 inside = step(vField.xy, uv) * step(uv, vField.zw);
+    return inside.x * inside.y > 0.0 ? texture(uTexture, uv).r * (255.0 / 16.0) - 8.0 : -1.0e3;
+}
 void main() {
-    float d = texture(uTexture, vUv).r * (255.0 / 16.0) - 8.0;
+    float d = Field(vUv);
     float fill = clamp(d * vParams.y + 0.5, 0.0, 1.0);
     float outer = clamp((d + vParams.z) * vParams.y + 0.5, 0.0, 1.0);
     float ring = max(outer - fill, 0.0);
     float fillA = fill * vColor.a, ringA = ring * vOutline.a;
     // premultiplied by its alpha, which spares every glyph pixel a division (see the text's blending)
     fragColor = vec4(fillA * vColor.rgb + ringA * vOutline.rgb, fillA + ringA);
+    // the shadow is the glyph's shape with its outline, moved, under the glyph
+    float shadowA = clamp((Field(vUv - vShadowUv) + vParams.z) * vParams.y + 0.5, 0.0, 1.0) * vShadow.a *
+                    step(vParams.w, vUv.x);
+    fragColor += vec4(shadowA * vShadow.rgb, shadowA) * (1.0 - fragColor.a);
 }
 )";
 }  // namespace
@@ -83,12 +103,13 @@ void UIBatch::Begin() {
 
 void UIBatch::Push(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
                    glm::vec4 color, glm::vec4 params, glm::vec4 outline, const Texture* texture,
-                   const Font* font) {
+                   const Font* font, const GlyphExtras& extras) {
     const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
     const glm::vec2 uvs[4] = {uvLo, {uvHi.x, uvLo.y}, uvHi, {uvLo.x, uvHi.y}};
     for (int i = 0; i < 4; ++i)
-        vertices_.push_back(
-            {glm::vec2(m * glm::vec4(corners[i], 0.0f, 1.0f)), uvs[i], color, params, outline});
+        vertices_.push_back({glm::vec2(m * glm::vec4(corners[i], 0.0f, 1.0f)),
+                             glm::vec4(uvs[i], extras.shadowUv), color, params, outline, extras.field,
+                             extras.shadow});
     if (segments_.empty() || segments_.back().texture != texture || segments_.back().font != font)
         segments_.push_back({texture, font, vertices_.size() / 4 - 1, 0});
     ++segments_.back().quads;
@@ -96,12 +117,12 @@ void UIBatch::Push(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvL
 
 void UIBatch::Quad(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
                    glm::vec4 color, const Texture* texture) {
-    Push(world, lo, hi, uvLo, uvHi, color, glm::vec4(0.0f), glm::vec4(0.0f), texture, nullptr);
+    Push(world, lo, hi, uvLo, uvHi, color, glm::vec4(0.0f), glm::vec4(0.0f), texture, nullptr, GlyphExtras());
 }
 
 void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
                     glm::vec4 fill, glm::vec4 outline, float outlinePx, float screenPxPerAtlasPx,
-                    const Font& font) {
+                    const Font& font, GlyphShadow shadow, float upToX) {
     const float widgetPxPerAtlasPx = (hi.x - lo.x) / std::max(1e-6f, (uvHi.x - uvLo.x) * font.AtlasSize());
     const float outlineAtlas =
         std::min(outlinePx > 0.0f ? outlinePx / std::max(1e-6f, widgetPxPerAtlasPx) : 0.0f, 7.5f);
@@ -111,9 +132,30 @@ void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec
     const float inset = std::max(0.0f, static_cast<float>(Font::kPadding) - reach);
     const glm::vec2 span = hi - lo;
     const glm::vec2 insetPx = glm::min(glm::vec2(inset * widgetPxPerAtlasPx), span * 0.5f);
-    const glm::vec2 insetUv = insetPx / glm::max(span, glm::vec2(1e-6f)) * (uvHi - uvLo);
-    Push(world, lo + insetPx, hi - insetPx, uvLo + insetUv, uvHi - insetUv, fill,
-         glm::vec4(1.0f, screenPxPerAtlasPx, outlineAtlas, 0.0f), outline, nullptr, &font);
+    const glm::vec2 uvPerPx = (uvHi - uvLo) / glm::max(span, glm::vec2(1e-6f));
+    const glm::vec2 insetUv = insetPx * uvPerPx;
+    const glm::vec2 fieldLo = uvLo + insetUv, fieldHi = uvHi - insetUv;
+    const glm::vec2 glyphLo = lo + insetPx, glyphHi = hi - insetPx;
+    auto uvAt = [&](glm::vec2 p) { return fieldLo + (p - glyphLo) * uvPerPx; };
+    const bool shadowed = shadow.color.a > 0.0f;
+    const float shadowFromU = shadowed && shadow.fromX > -1e29f ? uvAt({shadow.fromX, 0.0f}).x : -1e30f;
+    const glm::vec4 params(1.0f, screenPxPerAtlasPx, outlineAtlas, shadowFromU);
+    GlyphExtras extras{glm::vec4(fieldLo, fieldHi)};
+    // one quad over the glyph and its shadow, which samples the field again where the shadow falls
+    glm::vec2 quadLo = glyphLo, quadHi = glyphHi;
+    if (shadowed) {
+        quadLo = glm::min(glyphLo, glyphLo + shadow.offset);
+        quadHi = glm::max(glyphHi, glyphHi + shadow.offset);
+        extras.shadow = shadow.color;
+        extras.shadowUv = shadow.offset * uvPerPx;
+    }
+    glm::vec2 quadUvLo = shadowed ? uvAt(quadLo) : fieldLo, quadUvHi = shadowed ? uvAt(quadHi) : fieldHi;
+    if (upToX < quadHi.x) {
+        if (upToX <= quadLo.x) return;
+        quadHi.x = upToX;
+        quadUvHi.x = uvAt({upToX, 0.0f}).x;
+    }
+    Push(world, quadLo, quadHi, quadUvLo, quadUvHi, fill, params, outline, nullptr, &font, extras);
 }
 
 void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
@@ -129,9 +171,9 @@ void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
         const GLsizei stride = sizeof(UIVertex);
-        const int sizes[5] = {2, 2, 4, 4, 4};
+        const int sizes[7] = {2, 4, 4, 4, 4, 4, 4};
         size_t offset = 0;
-        for (GLuint i = 0; i < 5; ++i) {
+        for (GLuint i = 0; i < 7; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
             offset += sizes[i] * sizeof(float);

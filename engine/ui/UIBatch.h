@@ -11,6 +11,15 @@ class Font;
 class Renderer;
 class Texture;
 
+// A glyph's shadow: the glyph's shape with its outline, `offset` away in the widget's pixels, in one colour,
+// shown right of `fromX` in the widget's pixels only (what lies left of it was drawn on its own). Without
+// alpha there is none.
+struct GlyphShadow {
+    glm::vec2 offset{0.0f};
+    glm::vec4 color{0.0f};
+    float fromX = -1e30f;
+};
+
 class UIBatch {
 public:
     UIBatch() = default;
@@ -23,10 +32,12 @@ public:
     // draws plain colour.
     void Quad(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
               glm::vec4 color, const Texture* texture);
-    // A glyph from a font's distance-field atlas, with an outline `outlinePx` wide in the widget's pixels.
+    // A glyph from a font's distance-field atlas, with an outline `outlinePx` wide in the widget's pixels,
+    // over its shadow: one quad covers both, so the pixels they share are shaded once. Only what lies left
+    // of `upToX` in the widget's pixels is drawn.
     void Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
-               glm::vec4 fill, glm::vec4 outline, float outlinePx, float screenPxPerAtlasPx,
-               const Font& font);
+               glm::vec4 fill, glm::vec4 outline, float outlinePx, float screenPxPerAtlasPx, const Font& font,
+               GlyphShadow shadow = GlyphShadow(), float upToX = 1e30f);
     // Draws everything collected, over what the target holds; needs a live context.
     void Flush(Renderer& renderer, glm::ivec2 screenSize);
 
@@ -36,10 +47,19 @@ public:
 private:
     struct UIVertex {
         glm::vec2 position;
-        glm::vec2 uv;
+        glm::vec4 uv;  // the texture's coordinates; for a glyph, then its shadow's offset in them
         glm::vec4 color;
-        glm::vec4 params;  // mode (0 image, 1 text), screen px per atlas px, outline in atlas px, unused
+        // mode (0 image, 1 text), screen px per atlas px, outline in atlas px, and for a glyph the first
+        // field coordinate across where its shadow shows
+        glm::vec4 params;
         glm::vec4 outline;
+        glm::vec4 field;   // a glyph's own part of the atlas: lowest, then highest coordinates
+        glm::vec4 shadow;  // a glyph's shadow colour
+    };
+    struct GlyphExtras {
+        glm::vec4 field{0.0f};
+        glm::vec4 shadow{0.0f};
+        glm::vec2 shadowUv{0.0f};
     };
     struct Segment {
         const Texture* texture;
@@ -47,7 +67,8 @@ private:
         size_t firstQuad, quads;
     };
     void Push(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
-              glm::vec4 color, glm::vec4 params, glm::vec4 outline, const Texture* texture, const Font* font);
+              glm::vec4 color, glm::vec4 params, glm::vec4 outline, const Texture* texture, const Font* font,
+              const GlyphExtras& extras);
 
     std::vector<UIVertex> vertices_;
     std::vector<Segment> segments_;

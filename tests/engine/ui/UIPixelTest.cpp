@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PipelineStatistics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -119,6 +123,75 @@ TEST_F(UIPixelTest, BestFitShrinksATextTooLongForItsRectangleAndLeavesOthersAlon
     t.SetText("a very long line of text that cannot fit");
     t.minFontSize = 12.0f;
     EXPECT_FLOAT_EQ(t.DrawnFontSize(), 12.0f);
+}
+
+// A shadow looks as if every glyph's shadow went under the whole text, then the text: drawn with its glyph
+// in one quad, it must still stay under the glyphs before it where it reaches them (the outlines of the
+// "AV" pair overlap; a shadow going left and up falls on the glyph before, and on the line above).
+TEST_F(UIPixelTest, AShadowLooksAsIfDrawnUnderTheWholeText) {
+    const struct {
+        const char* text;
+        glm::vec2 offset;
+    } cases[] = {{"HI 42", {0, -3}}, {"AVA", {2, -2}}, {"W\nA", {-5, 6}}, {"H%H", {-9, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Object*> made;
+        auto draw = [&](glm::vec2 at, glm::vec4 fill, glm::vec4 outline) {
+            made.push_back(&Widget("Label", at, {80, 80}));
+            Text& t = made.back()->AddComponent<Text>();
+            t.SetText(c.text);
+            t.fontSize = 26;
+            t.SetColor(fill);
+            t.outlineColor = outline;
+            t.outlineWidth = 3;
+            return &t;
+        };
+        const glm::vec4 shadow(0, 0, 0, 0.6f), fill(1, 1, 1, 0.9f), outline(0, 0, 1, 1);
+        Text* t = draw({8, 40}, fill, outline);
+        t->shadowColor = shadow;
+        t->shadowOffset = c.offset;
+        RenderFrame();
+        const std::vector<uint8_t> together = target_->ReadPixels();
+        // the same, as two texts: the shadow's glyphs alone (fill and outline both at the shadow's alpha
+        // times the text's), then the text over them
+        t->GetObject().SetActive(false);
+        draw(glm::vec2(8, 40) + c.offset, {0, 0, 0, shadow.a * fill.a}, {0, 0, 0, 1});
+        draw({8, 40}, fill, outline);
+        RenderFrame();
+        const std::vector<uint8_t> apart = target_->ReadPixels();
+        int worst = 0, shaded = 0;
+        for (size_t i = 0; i < together.size(); ++i) {
+            worst = std::max(worst, std::abs(together[i] - apart[i]));
+            shaded += i % 4 == 0 && apart[i] < 200 ? 1 : 0;
+        }
+        EXPECT_GT(shaded, 50);  // the case draws something
+        EXPECT_LE(worst, 2);
+        for (Object* o : made) o->SetActive(false);
+    }
+}
+
+// A glyph and its shadow share one quad, so a shadowed text costs little more than a bare one to shade.
+TEST_F(UIPixelTest, AShadowCostsLittleMoreThanTheTextToShade) {
+    if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
+    Text& t = Label({1, 1, 1, 1});
+    t.SetText("ooo");
+    t.outlineWidth = 2;
+    PipelineStatistics stats;
+    auto count = [&] {
+        target_->Bind();
+        stats.Begin();
+        renderer_->RenderOverlays(scene_, {kWidth, kHeight});
+        stats.End();
+        return static_cast<double>(stats.FragmentShaderInvocations());
+    };
+    RenderFrame();
+    const double bare = count();
+    t.shadowColor = {0, 0, 0, 0.5f};
+    t.shadowOffset = {0, -3};
+    RenderFrame();
+    const double shadowed = count();
+    EXPECT_GT(shadowed, bare);
+    EXPECT_LT(shadowed, 1.5 * bare);  // a quad of its own for each shadow made it about twice
 }
 
 // A text keeps its shaped glyphs between frames; a new text must be drawn and measured anew.
