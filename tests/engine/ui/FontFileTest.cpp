@@ -1,6 +1,7 @@
 // Font files that are cut short or lie about their tables: a clear error naming the file, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -36,6 +37,26 @@ TEST(FontFileTest, TheShippedFontChecksOutAndDrawsGlyphs) {
     engine::Font font("f.ttf", bytes);
     EXPECT_FALSE(font.GetGlyph('A').empty);
     EXPECT_LT(font.Kerning('A', 'V'), 0.0f);  // pairs come from the checked kerning table
+}
+
+// The text works out where shadows meet glyphs from the atlas as the text shader reads it: atlas pixels
+// from the outline, positive inside, -kPadding at the bitmap's empty corner and beyond any glyph.
+TEST(FontFileTest, TheAtlasFieldReadsInAtlasPixelsFromTheOutline) {
+    const engine::Font font("f.ttf", ShippedFont());
+    const engine::Font::Glyph& bar = font.GetGlyph('l');
+    const glm::ivec2 base(glm::round(bar.atlasMin * static_cast<float>(font.AtlasSize())));
+    const glm::ivec2 size(bar.size);
+    const float pad = static_cast<float>(engine::Font::kPadding);
+    EXPECT_FLOAT_EQ(font.FieldAt(base), -pad);
+    EXPECT_FLOAT_EQ(font.FieldAt({-1, 0}), -pad);
+    EXPECT_FLOAT_EQ(font.FieldAt({0, font.AtlasSize() - 1}), -pad);  // rows no glyph has reached
+    // across the middle of the upright stroke: from outside in to its centre and out again
+    const int row = size.y / 2;
+    float inside = -pad;
+    for (int x = 0; x < size.x; ++x) inside = std::max(inside, font.FieldAt(base + glm::ivec2(x, row)));
+    EXPECT_GT(inside, 1.0f);
+    EXPECT_LT(inside, pad);
+    EXPECT_LT(font.FieldAt(base + glm::ivec2(1, row)), -pad + 2.0f);
 }
 
 TEST(FontFileTest, FontsCutShortOrWithBadTablesAreRefusedByName) {
