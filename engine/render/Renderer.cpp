@@ -246,9 +246,10 @@ void Renderer::Render(Scene& scene, glm::ivec2 size) {
         handOver_.BeginFrame(static_cast<float>(size.x) * static_cast<float>(size.y));
 
         glDisable(GL_BLEND);
+        DrawSky(scene, size);
+        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         DrawBatches(opaqueBatches_);
-        DrawSky(scene, size);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -403,8 +404,9 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     }
 }
 
-// Opaque draws near to far, so hidden surfaces fail the depth test before any shading, and the sky then
-// fills only what nothing covers, which on a software rasteriser saves most of a screen's shading.
+// Opaque draws near to far, so hidden surfaces fail the depth test before any shading; the sky under them
+// is left out where the big convex meshes hide it, which on a software rasteriser saves most of a screen's
+// shading.
 // Transparent ones far to near, so each blends over what lies behind it. Ties keep the scene's order (a
 // plain sort, unlike a stable one, needs no buffer).
 void Renderer::SortDraws() {
@@ -568,9 +570,11 @@ void Renderer::UseForFrame(const ShaderProgram& prog) {
     framed_.push_back(&prog);
 }
 
-// The sky goes behind what the opaque draws left uncovered. It is drawn as the triangles that the big
-// convex meshes' outlines leave of each band of the screen, in one draw: a software rasteriser shades every
-// block of pixels a triangle touches, even where the depth test then keeps the mesh in front.
+// The sky is drawn as the triangles that the big convex meshes' outlines leave of each band of the screen,
+// in one draw: a software rasteriser shades every block of pixels a triangle touches, even where the depth
+// test then keeps the mesh in front. It goes first, with no depth test and no depth written, and every
+// opaque draw then covers it where it stands: its pixels read no depth, and the picture is the one a sky
+// drawn behind everything gives.
 void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     RenderSettings& rs = scene.Service<RenderSettings>();
     if (!rs.skybox || rs.skybox->ShaderName() != "Sky") return;
@@ -594,10 +598,8 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     ApplyMaterial(prog, *def, *rs.skybox);
     prog.Set("uSkyScreen", glm::vec2(size));
     prog.Set("uSkyBandRows", static_cast<float>(bandRows));
-    // at the far plane, behind everything drawn so far
     prog.Set("uSkyDepth", kSkyDepth);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -1,5 +1,5 @@
-// Draws a scene into the bound framebuffer: opaque objects near to far, the sky behind them (left out where
-// a big closed convex mesh, such as a floor, hides it), transparent objects and particles far to near, then
+// Draws a scene into the bound framebuffer: the sky (left out where a big closed convex mesh, such as a
+// floor, hides it), opaque objects over it near to far, transparent objects and particles far to near, then
 // the overlays (the UI) in the order they were registered.
 #pragma once
 
@@ -73,7 +73,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int triangles = 0;
-        int skyPixels = 0;  // what the sky was drawn over, before the depth test
+        int skyPixels = 0;  // what the sky was drawn over, before the opaque draws covered some of it
     };
     const Stats& LastStats() const { return stats_; }
     // Mutable so overlays can count their own draws.
