@@ -38,6 +38,25 @@ TEST_F(RenderPixelTest, SkyRunsFromColor1AtTheBottomToColor2AtTheTop) {
     }
 }
 
+// Small meshes do not spare the sky behind them, so it is drawn under them: they must still show over it,
+// the nearer of two in front, and the sky all round them.
+TEST_F(RenderPixelTest, SmallMeshesShowOverTheSkyDrawnUnderThem) {
+    Material& sky = scene_.Service<RenderSettings>().Skybox();
+    const glm::vec4 bottom(0.9f, 0.4f, 0.2f, 1), top(0.1f, 0.3f, 0.8f, 1);
+    sky.SetColor("_Color1", bottom);
+    sky.SetColor("_Color2", top);
+    MeshRenderer& near = Add("Box", "Unlit", {0, 0, 10}, 1.0f);
+    near.GetMaterial().SetColor("_Color", {0, 1, 0, 1});
+    MeshRenderer& far = Add("Box", "Unlit", {0, 0, 20}, 4.0f);
+    far.GetMaterial().SetColor("_Color", {1, 0, 1, 1});
+    RenderFrame();
+    EXPECT_GT(renderer_->LastStats().skyPixels, kWidth * kHeight * 99 / 100);
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, kHeight / 2), glm::ivec3(0, 255, 0), 0);
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2 + 10, kHeight / 2), glm::ivec3(255, 0, 255), 0);
+    EXPECT_PIXEL_NEAR(Pixel(kWidth / 2, 0), Bytes(bottom), 3);
+    EXPECT_PIXEL_NEAR(Pixel(5, kHeight - 1), Bytes(top), 3);
+}
+
 // A big box as a floor hides part of the sky, which is then not drawn at all. Every pixel must still be
 // drawn each frame: a frame drawn over a stale all-green one and over a
 // stale sky-only one must come out the same, beside a narrow or an off-centre floor (or ceiling), where the
