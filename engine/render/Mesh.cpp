@@ -93,6 +93,7 @@ void GpuMesh::Release() {
 void Mesh::MarkChanged() {
     version_ = NextVersion();
     lods_ = {};  // made for the geometry as it was
+    traced_ = {};
 }
 
 void Mesh::SetLods(float boundingRadius, std::vector<Lod> lods) {
@@ -432,14 +433,17 @@ std::shared_ptr<const Mesh> RoundTorus() {
                       {10, 6}, {40, 12}, RadiusWithinAPixel,
                       [](int sides) { return RadiusWithinAPixel(sides) * (kMajor + kMinor) / kMinor; },
                       [](int segments, int sides) { return Mesh::Torus(kMajor, kMinor, segments, sides); }));
+    full->SetTraced(TracedTorus(kMajor, kMinor));
     return full;
 }
 std::shared_ptr<const Mesh> RoundTube() {
-    auto full = Mesh::Tube();
+    constexpr float kThickness = 0.08f;
+    auto full = Mesh::Tube(kThickness);
     // its outline has one count: the second never limits
     full->SetLods(0.5f, CoarserVersions(
                             {12, 1}, {32, 1}, RadiusWithinAPixel, [](int) { return 1e30f; },
-                            [](int segments, int) { return Mesh::Tube(0.08f, segments); }));
+                            [](int segments, int) { return Mesh::Tube(kThickness, segments); }));
+    full->SetTraced(TracedPipe(kThickness));
     return full;
 }
 std::shared_ptr<const Mesh> RoundFlatRing() {

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "engine/render/TracedShape.h"
 
 namespace engine {
 
@@ -87,6 +90,12 @@ public:
     // The coarsest version good enough when the bounding radius spans `pixels`; the mesh itself if none.
     const Mesh& ForScreenRadius(float pixels) const;
 
+    // The exact shape the mesh stands for, which shaders able to find it per pixel draw in place of its
+    // triangles (see TracedShape); null for most meshes. Like the coarser versions, it describes the mesh as
+    // it is when set, and a copy or an edit marked with MarkChanged goes without it.
+    void SetTraced(TracedShape shape) { traced_.shape = std::move(shape); }
+    const TracedShape* Traced() const { return traced_.shape ? &*traced_.shape : nullptr; }
+
     // Makes the GPU copy current; needs a live context. Returns the vertex array to draw.
     uint32_t Bind() const;
 
@@ -128,6 +137,18 @@ private:
         LodSet& operator=(LodSet&&) = default;
     };
     LodSet lods_;
+    struct TracedSet {
+        std::optional<TracedShape> shape;
+        TracedSet() = default;
+        TracedSet(const TracedSet&) {}
+        TracedSet& operator=(const TracedSet&) {
+            shape.reset();
+            return *this;
+        }
+        TracedSet(TracedSet&&) = default;
+        TracedSet& operator=(TracedSet&&) = default;
+    };
+    TracedSet traced_;
     mutable uint64_t flatCheckedVersion_ = ~uint64_t{0};
     mutable bool flatFaces_ = false;
     mutable uint64_t convexCheckedVersion_ = ~uint64_t{0};

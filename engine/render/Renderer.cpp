@@ -87,6 +87,7 @@ struct Renderer::ListingView {
     bool skyCovers;       // whether the sky fills what nothing covers, so occluders can spare it
     bool fog;
     ViewFrustum frustum;  // meshes wholly outside it are left out
+    float nearClip;       // the depth of the near plane
 };
 
 struct Renderer::DrawItem {
@@ -101,6 +102,7 @@ struct Renderer::DrawItem {
     const SkinnedMeshRenderer* skin = nullptr;  // its joint matrices, for a skinned mesh
     uint32_t firstIndex = 0;                    // the slot's share of the mesh's triangles
     uint32_t indexCount = 0;
+    const TracedShape* traced = nullptr;  // the shape whose shell `mesh` is, found per pixel
 };
 
 namespace {
@@ -156,7 +158,7 @@ const ShaderProgram& Renderer::Program(std::string_view name, std::string_view v
 }
 
 const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def) {
-    return MaterialProgram(def, ~kFlatFacesVariant);
+    return MaterialProgram(def, ~(kFlatFacesVariant | kTracedVariant));
 }
 
 uint32_t Renderer::Variant(const ShaderDef& def, const Material& m, bool fog, bool flatFaces) {
@@ -174,10 +176,12 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     const bool flat = def.flatFacesVariant && (variant & kFlatFacesVariant) != 0;
     const bool skinned = (variant & kSkinnedVariant) != 0;
     const bool instanced = (variant & kInstancedVariant) != 0;
+    const bool traced = def.tracedVariant && (variant & kTracedVariant) != 0 && !flat && !skinned;
     if (def.switches.size() < kMaxSwitches) variant &= (2u << def.switches.size()) - 1u;
     if (flat) variant |= kFlatFacesVariant;
     if (skinned) variant |= kSkinnedVariant;
     if (instanced) variant |= kInstancedVariant;
+    if (traced) variant |= kTracedVariant;
     const auto key = std::make_pair(&def, variant);
     if (auto it = materialPrograms_.find(key); it != materialPrograms_.end()) return *it->second;
     std::string name = def.name + "#" + std::to_string(variant);
@@ -189,6 +193,7 @@ const ShaderProgram& Renderer::MaterialProgram(const ShaderDef& def, uint32_t va
     if (flat) defines += "#define FLAT_FACES\n";
     if (skinned) defines += "#define SKINNED\n";
     if (instanced) defines += "#define INSTANCED\n";
+    if (traced) defines += "#define TRACED\n";
     for (size_t i = 0; i < def.switches.size() && i < kMaxSwitches; ++i)
         if (variant & (2u << i)) defines += "#define " + def.switches[i].define + "\n";
     const ShaderProgram& prog = Program(name, defines + def.vertex, defines + def.fragment);
@@ -315,8 +320,12 @@ Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm:
               rs.fogColor,
               fogLinear,
               -glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]))};
-    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y), glm::vec2(size), skyCovers, rs.fog,
-            ViewFrustum(frame_.viewProj)};
+    return {std::abs(proj[1][1]) * 0.5f * static_cast<float>(size.y),
+            glm::vec2(size),
+            skyCovers,
+            rs.fog,
+            ViewFrustum(frame_.viewProj),
+            cam.nearClip};
 }
 
 // Lists every enabled mesh renderer's draws, opaque and transparent, and the big convex meshes that can
@@ -369,6 +378,10 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     // a skinned mesh's joints may carry it beyond its resting bounds, so only the others are left out
     if (skin == nullptr && view.frustum.Excludes(glm::vec3(model[3]), reach)) return;
     if (skin != nullptr) skin->UpdateJointMatrices();
+    const TracedShape* shape = skin == nullptr && mesh->submeshes.empty() ? mesh->Traced() : nullptr;
+    // its quad is placed from where its box's corners fall on the screen, so they must all lie beyond the
+    // near plane; nearer, the shape is drawn from its triangles
+    if (shape != nullptr && depth - glm::length(shape->bounds) * scale <= view.nearClip) shape = nullptr;
     if (mesh->HasLods() && skin == nullptr)
         if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)
             mesh = &mesh->ForScreenRadius(lodRadius);
@@ -380,7 +393,9 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
         if (def == nullptr) def = unlit;
         const bool opaqueItem = m->Queue() != RenderQueue::Transparent;
         const bool fogged = reachesFog || (smallFogFree && !opaqueItem);
-        DrawItem item{.mesh = mesh,
+        // a shader that can find the exact shape per pixel draws its shell's few big faces instead
+        const TracedShape* traced = shape != nullptr && def->tracedVariant ? shape : nullptr;
+        DrawItem item{.mesh = traced != nullptr ? traced->drawn.get() : mesh,
                       .material = m,
                       .def = def,
                       .model = model,
@@ -388,8 +403,9 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
                       .fogged = fogged,
                       .pixels = pixels,
                       .order = static_cast<uint32_t>(opaque_.size() + transparent_.size()),
-                      .skin = skin};
-        item.indexCount = static_cast<uint32_t>(mesh->indices.size());
+                      .skin = skin,
+                      .traced = traced};
+        item.indexCount = static_cast<uint32_t>(item.mesh->indices.size());
         if (!mesh->submeshes.empty()) {
             if (i >= mesh->submeshes.size()) continue;
             item.firstIndex = std::min(mesh->submeshes[i].firstIndex, item.indexCount);
@@ -397,7 +413,7 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
         }
         (opaqueItem ? opaque_ : transparent_).push_back(item);
         if (skin == nullptr && mesh->submeshes.empty() && view.skyCovers && opaqueItem && def->fillsFaces &&
-            pixels >= kOccluderMinPixels && mesh->ClosedConvex()) {
+            traced == nullptr && pixels >= kOccluderMinPixels && mesh->ClosedConvex()) {
             if (occluderCount_ == occluders_.size()) occluders_.emplace_back();
             occluders_[occluderCount_++].Set(*mesh, model, frame_.viewProj, kSkyDepth, view.size);
         }
@@ -422,7 +438,7 @@ void Renderer::SortDraws() {
 // alike in everything but what their objects may hold on their own.
 bool Renderer::DrawnTogether(const DrawItem& a, const DrawItem& b) const {
     if (a.mesh != b.mesh || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount || a.def != b.def ||
-        a.fogged != b.fogged || a.skin != nullptr || b.skin != nullptr)
+        a.fogged != b.fogged || a.traced != b.traced || a.skin != nullptr || b.skin != nullptr)
         return false;
     if (a.material == b.material) return true;
     const ShaderDef& def = *a.def;
@@ -505,18 +521,24 @@ void Renderer::DrawBatch(const Batch& batch) {
     const uint32_t vao = item.mesh->Bind();
     const uint32_t variant =
         kInstancedVariant |
-        (item.skin != nullptr ? Variant(def, *item.material, fog) | kSkinnedVariant
-                              : Variant(def, *item.material, fog, item.mesh->FlatFaces()));
+        (item.skin != nullptr     ? Variant(def, *item.material, fog) | kSkinnedVariant
+         : item.traced != nullptr ? Variant(def, *item.material, fog) | kTracedVariant
+                                  : Variant(def, *item.material, fog, item.mesh->FlatFaces()));
     const ShaderProgram& prog = MaterialProgram(def, variant);
     if (&prog != current_) {
         UseForFrame(prog);
         current_ = &prog;
     }
-    if (def.cullBack)
+    // a traced shape's corners are turned to the camera, so which way round they wind depends on the view
+    if (def.cullBack && item.traced == nullptr)
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
     ApplyMaterial(prog, def, *item.material);
+    if (item.traced != nullptr) {
+        prog.Set(FrameUniform::Traced, item.traced->Uniform());
+        prog.Set(FrameUniform::TracedBounds, item.traced->bounds);
+    }
     if (item.skin != nullptr)
         prog.Set(FrameUniform::Joints, item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
     glBindVertexArray(vao);

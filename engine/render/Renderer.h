@@ -52,7 +52,7 @@ public:
 
     // A program built from a source pair, compiled for the live context on first use and kept.
     const ShaderProgram& Program(std::string_view name, std::string_view vertex, std::string_view fragment);
-    // The program of a built-in material shader with every part compiled in.
+    // The program of a built-in material shader with every part compiled in, drawn from triangles.
     const ShaderProgram& MaterialProgram(const ShaderDef& def);
     // The program of one variant: bit 0 fog, bit 1 + i the shader's switch i (see ShaderSwitch), and
     // kFlatFacesVariant for a mesh with flat faces when the shader has such a variant.
@@ -62,8 +62,11 @@ public:
     static constexpr uint32_t kSkinnedVariant = 1u << 30;
     // The variant bit of an instanced draw (INSTANCED: each object's matrices and own values are attributes).
     static constexpr uint32_t kInstancedVariant = 1u << 29;
+    // The variant bit of a mesh drawn as its traced shape (TRACED: see TracedShape), for shaders that have
+    // that variant; never with the flat-faced or the skinned form.
+    static constexpr uint32_t kTracedVariant = 1u << 28;
     // Switches beyond these many are not compiled in: the bits above are the forms'.
-    static constexpr size_t kMaxSwitches = 28;
+    static constexpr size_t kMaxSwitches = 27;
     // The variant a material needs: the switches its properties turn on, fog while the scene has it, and
     // the flat-faced form for such meshes.
     static uint32_t Variant(const ShaderDef& def, const Material& material, bool fog, bool flatFaces = false);

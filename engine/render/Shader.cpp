@@ -64,9 +64,9 @@ ShaderProgram::ShaderProgram(std::string name, const std::string& vertexBody, co
         program_ = 0;
         throw ShaderError("shader \"" + name_ + "\" does not link: " + log);
     }
-    static constexpr const char* kFrameUniformNames[] = {"uViewProj", "uCameraPos",    "uToLight",
-                                                         "uFogColor", "uFogLinear",    "uCameraForward",
-                                                         "uModel",    "uNormalMatrix", "uJoints"};
+    static constexpr const char* kFrameUniformNames[] = {
+        "uViewProj", "uCameraPos",    "uToLight", "uFogColor", "uFogLinear",   "uCameraForward",
+        "uModel",    "uNormalMatrix", "uJoints",  "uTraced",   "uTracedBounds"};
     static_assert(std::size(kFrameUniformNames) == static_cast<size_t>(FrameUniform::Count));
     for (size_t i = 0; i < std::size(kFrameUniformNames); ++i)
         frameLocations_[i] = glGetUniformLocation(program_, kFrameUniformNames[i]);

@@ -37,6 +37,8 @@ enum class FrameUniform {
     Model,
     NormalMatrix,
     Joints,
+    Traced,
+    TracedBounds,
     Count
 };
 
@@ -134,6 +136,11 @@ struct ShaderDef {
     // Has a FLAT_FACES variant for meshes whose faces are flat (see Mesh::FlatFaces), defined for both of
     // its stages.
     bool flatFacesVariant = false;
+    // Has a TRACED variant, in which the vertex stage places a quad over the outline of a mesh's exact
+    // shape and the fragment stage finds the shape's surface for each pixel of it (see TracedShape): main
+    // calls TRACE_SURFACE() first, which sets vNormal (unit), vUv, the fog and the depth, or discards a pixel
+    // whose ray misses the shape. vTracedView is then the view from the camera to the surface.
+    bool tracedVariant = false;
     // Sets the uniforms the shader derives from its material and the light, once per draw: a software
     // rasteriser repeats arithmetic on constants for every block of pixels, so none is left to the shader.
     std::function<void(const ShaderProgram&, const Material&, const glm::vec3& lightColor)> deriveUniforms;

@@ -73,6 +73,52 @@ out vec3 vNormal;
 out float vNdl;  // the normal's cosines with the light and the viewer, times the normal's length
 out float vNdv;
 #endif
+#ifdef TRACED
+uniform vec4 uTraced;        // the kind (1 torus, 2 pipe) and its sizes, as TracedShape gives them
+uniform vec3 uTracedBounds;  // half the sides of a box about the origin that holds the shape
+// the ray of a pixel, in the mesh's own space, where the shape is described
+out vec3 vObject;
+flat out vec3 vObjectCamera;
+flat out mat3 vObjectNormals;  // turns the shape's normals into the world's
+// How much wider than the tube the band is: the tube's outline seen in perspective is a little wider
+// than its radius, and the band's faces are turned to the camera only at their corners.
+const float kBandReach = 1.1;
+// A corner of what is drawn over a traced shape (see TracedShape::drawn).
+void PlaceTracedCorner() {
+    mat4 toObject = inverse(MODEL);
+    vObjectCamera = (toObject * vec4(uCameraPos, 1.0)).xyz;
+    vObjectNormals = NORMAL_MATRIX;
+    if (uTraced.x < 1.5) {
+        // across the centre line, square to the view of it
+        vec3 across = normalize(cross(aPosition - vObjectCamera, aNormal));
+        if (dot(across, aPosition) < 0.0) across = -across;
+        vObject = aPosition + across * (aUv.x * uTraced.z * kBandReach + aUv.y);
+        vec4 world = MODEL * vec4(vObject, 1.0);
+        vView = world.xyz - uCameraPos;
+        gl_Position = uViewProj * world;
+        return;
+    }
+    // the box's corners' span on the screen, on the plane square to the view through the box's corner
+    // nearest the camera, so the whole shape lies beyond it
+    vec2 corner = aPosition.xy;
+    mat4 toClip = uViewProj * MODEL;
+    vec2 lo = vec2(1e30), hi = vec2(-1e30);
+    vec4 nearest = vec4(0.0, 0.0, 0.0, 1e30);
+    for (int i = 0; i < 8; ++i) {
+        vec3 side = vec3((i & 1) != 0 ? 1.0 : -1.0, (i & 2) != 0 ? 1.0 : -1.0, (i & 4) != 0 ? 1.0 : -1.0);
+        vec4 q = toClip * vec4(uTracedBounds * side, 1.0);
+        lo = min(lo, q.xy / q.w);
+        hi = max(hi, q.xy / q.w);
+        if (q.w < nearest.w) nearest = q;
+    }
+    // beyond the screen's edge the quad would only be clipped
+    vec2 onScreen = clamp(mix(lo, hi, corner * 0.5 + 0.5), -1.0, 1.0);
+    gl_Position = vec4(onScreen * nearest.w, nearest.z, nearest.w);
+    vec4 world = inverse(uViewProj) * gl_Position;
+    vView = world.xyz / world.w - uCameraPos;
+    vObject = (toObject * vec4(world.xyz / world.w, 1.0)).xyz;
+}
+#endif
 )";
 const char* kMeshVertexMain = R"(
 void main() {
@@ -90,6 +136,10 @@ void main() {
     vInstance0 = aInstance0;
     vInstance1 = aInstance1;
     vInstance2 = aInstance2;
+#endif
+#ifdef TRACED
+    PlaceTracedCorner();
+    return;
 #endif
     vec4 world = MODEL * vec4(position, 1.0);
     vView = world.xyz - uCameraPos;
@@ -120,18 +170,150 @@ void main() {
 // features a material or the scene does not use are compiled out (FOG, and the shaders' own switches).
 const char* kFragmentCommon = R"(
 in vec3 vView;  // from the camera to the point, in world space (unit length on smooth meshes)
+#ifdef TRACED
+// found for each pixel by TRACE_SURFACE
+vec3 vNormal;
+vec2 vUv;
+float vFog;
+vec3 vTracedView;
+#else
 #ifdef FLAT_FACES
 flat in vec3 vNormal;
 #else
 in vec3 vNormal;
 #endif
 in vec2 vUv;
-layout(location = 0) out vec4 fragColor;
-uniform vec3 uToLight;     // unit, towards the light
-uniform vec4 uFogColor;
 #ifdef FOG
 in float vFog;  // the fog amount before clamping
 #endif
+#endif
+layout(location = 0) out vec4 fragColor;
+uniform vec3 uToLight;     // unit, towards the light
+uniform vec4 uFogColor;
+#ifdef TRACED
+in vec3 vObject;
+flat in vec3 vObjectCamera;
+flat in mat3 vObjectNormals;
+uniform vec4 uTraced;  // the kind (1 torus, 2 pipe) and its sizes, as TracedShape gives them
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+#ifdef FOG
+uniform vec3 uCameraForward;
+uniform vec2 uFogLinear;
+#endif
+const float kTurn = 6.2831853;
+// Round the y axis, as the meshes' texture coordinates go: 0 at +x, a quarter at +z.
+float AroundY(vec3 p) {
+    return fract(atan(p.z, p.x) / kTurn + 1.0);
+}
+// The first point of a torus lying in the XZ plane on the ray o + t d from outside it. A
+// point's nearest centre-line point fixes the sphere of the tube's radius it lies on; the ray meets that
+// sphere nearer the torus's own surface each time, which it reaches within a few steps for any view up to
+// about 50 degrees off the ring's axis, and then some.
+bool TraceTorus(vec3 o, vec3 d, out float t, out vec3 normal, out vec2 uv) {
+    float major = uTraced.y, minor = uTraced.z;
+    float dd = dot(d, d);
+    // from where the ray enters both the torus's slab and its outer cylinder, already close to its surface
+    t = 0.0;
+    if (d.y != 0.0) t = max(t, ((d.y < 0.0 ? minor : -minor) - o.y) / d.y);
+    float a = dot(d.xz, d.xz), b = dot(o.xz, d.xz);
+    float reach = b * b - a * (dot(o.xz, o.xz) - (major + minor) * (major + minor));
+    if (a > 0.0 && reach > 0.0) t = max(t, (-b - sqrt(reach)) / a);
+    bool hit = false;
+    vec3 centre = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        vec3 p = o + t * d;
+        centre = vec3(p.x, 0.0, p.z) * (major * inversesqrt(max(dot(p.xz, p.xz), 1e-12)));
+        vec3 oc = o - centre;
+        float along = dot(oc, d);
+        float disc = along * along - dd * (dot(oc, oc) - minor * minor);
+        hit = disc >= 0.0;
+        // where it meets the sphere, or where it passes nearest it
+        t = (-along - sqrt(max(disc, 0.0))) / dd;
+    }
+    vec3 p = o + t * d;
+    centre = vec3(p.x, 0.0, p.z) * (major * inversesqrt(max(dot(p.xz, p.xz), 1e-12)));
+    normal = (p - centre) / minor;
+    // Mesh::Torus goes round the tube from its outer edge, through the bottom, the inside and the top
+    float outward = length(p.xz) - major;
+    uv = vec2(AroundY(p), atan(-p.y, -outward) / kTurn + 0.5);
+    return hit;
+}
+// The first point of an open pipe along y (outer radius, inner radius, half height) on the ray o + t d from
+// outside it: its outer wall, the rim that faces the ray, or its inner wall seen across the hole.
+bool TracePipe(vec3 o, vec3 d, out float t, out vec3 normal, out vec2 uv) {
+    float outer = uTraced.y, inner = uTraced.z, halfHeight = uTraced.w;
+    float a = max(dot(d.xz, d.xz), 1e-20);
+    float b = dot(o.xz, d.xz);
+    float oo = dot(o.xz, o.xz);
+    t = 1e30;
+    float disc = b * b - a * (oo - outer * outer);
+    if (disc >= 0.0) {
+        float s = (-b - sqrt(disc)) / a;
+        vec3 p = o + s * d;
+        if (s > 0.0 && abs(p.y) <= halfHeight) {
+            t = s;
+            normal = vec3(p.x, 0.0, p.z) / outer;
+            uv = vec2(AroundY(p), 0.5 + 0.5 * p.y / halfHeight);
+        }
+    }
+    if (d.y != 0.0) {
+        float side = d.y < 0.0 ? 1.0 : -1.0;
+        float s = (side * halfHeight - o.y) / d.y;
+        vec3 p = o + s * d;
+        float r2 = dot(p.xz, p.xz);
+        if (s > 0.0 && s < t && r2 >= inner * inner && r2 <= outer * outer) {
+            t = s;
+            normal = vec3(0.0, side, 0.0);
+            // the top rim runs from the outer edge in, the bottom one from the inner edge out
+            float across = (sqrt(r2) - inner) / (outer - inner);
+            uv = vec2(AroundY(p), side > 0.0 ? 1.0 - across : across);
+        }
+    }
+    disc = b * b - a * (oo - inner * inner);
+    if (disc >= 0.0) {
+        float s = (-b + sqrt(disc)) / a;
+        vec3 p = o + s * d;
+        if (s > 0.0 && s < t && abs(p.y) <= halfHeight) {
+            t = s;
+            normal = vec3(-p.x, 0.0, -p.z) / inner;
+            uv = vec2(AroundY(p), 0.5 - 0.5 * p.y / halfHeight);
+        }
+    }
+    return t < 1e29;
+}
+void TraceSurface() {
+    float t;
+    vec3 normal;
+    vec2 uv;
+    vec3 d = vObject - vObjectCamera;
+    bool hit = uTraced.x < 1.5 ? TraceTorus(vObjectCamera, d, t, normal, uv)
+                               : TracePipe(vObjectCamera, d, t, normal, uv);
+    if (!hit) discard;
+    vNormal = normalize(vObjectNormals * normal);
+    vUv = uv;
+    // the ray's parameter is the same in the world: the camera plus t times the view to the shell's point
+    vTracedView = vView * t;
+    vec4 clip = uViewProj * vec4(uCameraPos + vTracedView, 1.0);
+    gl_FragDepth = 0.5 + 0.5 * clip.z / clip.w;
+#ifdef FOG
+    vFog = dot(vTracedView, uCameraForward) * uFogLinear.x + uFogLinear.y;
+#endif
+}
+#define TRACE_SURFACE() TraceSurface()
+#else
+#define TRACE_SURFACE()
+#endif
+// How far the texture coordinates move from one pixel to the next. A traced shape's go once round and
+// jump back where they start; there the coordinate half a turn on is smooth, so the smaller of the two
+// moves is the true one.
+vec2 UvWidth() {
+#ifdef TRACED
+    return min(fwidth(vUv), fwidth(fract(vUv + 0.5)));
+#else
+    return fwidth(vUv);
+#endif
+}
 #ifdef INSTANCED
 flat in vec4 vInstance0;
 flat in vec4 vInstance1;
@@ -154,6 +336,7 @@ uniform vec4 _Color;
 #endif
 uniform sampler2D _MainTex;
 void main() {
+    TRACE_SURFACE();
     vec4 c = _Color * texture(_MainTex, vUv);
     fragColor = vec4(ApplyFog(c.rgb), c.a);
 }
@@ -238,6 +421,7 @@ std::vector<ShaderDef> EngineShaderDefs() {
                        {{"_Color", PropertyKind::Color, {1, 1, 1, 1}, true},
                         {"_MainTex", PropertyKind::Texture, {1, 1, 1, 1}}}));
     defs.back().instanceValues = OneColorPerInstance("_Color");
+    defs.back().tracedVariant = true;
     defs.push_back(Def("Sky", kSkyVertex, kSkyFragment,
                        {{"_Color1", PropertyKind::Color, {0.55f, 0.8f, 1.0f, 1}},
                         {"_Color2", PropertyKind::Color, {0.2f, 0.45f, 0.95f, 1}},

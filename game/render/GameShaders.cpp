@@ -94,7 +94,7 @@ float PatternShape(vec2 p) {
     return min(max(a.x - 0.16, a.y - 0.6), max(a.y - 0.16, a.x - 0.6));
 }
 #endif
-#ifndef FLAT_FACES
+#if !defined(FLAT_FACES) && !defined(TRACED)
 in float vNdl;
 in float vNdv;
 #ifdef GLOSS
@@ -105,6 +105,7 @@ float Ease(float t) {
     return t * t * (3.0 - 2.0 * t);
 }
 void main() {
+    TRACE_SURFACE();
 #ifdef FLAT_FACES
 #if defined(RIM) || defined(GLOSS)
     float invDistance = inversesqrt(dot(vView, vView));
@@ -114,9 +115,22 @@ void main() {
     float lit = vFaceShade.y;
     vec3 c = vFaceColor;
 #else
+#ifdef TRACED
+    // the surface was found for this pixel, with its own unit normal and view
+    vec3 toEye = -normalize(vTracedView);
+    float ndl = dot(vNormal, uToLight);
+    float ndv = dot(vNormal, toEye);
+#ifdef GLOSS
+    float halfScale = inversesqrt(max(2.0 + 2.0 * dot(uToLight, toEye), 1e-6));
+#endif
+#else
     float invNormal = inversesqrt(dot(vNormal, vNormal));
     float ndl = vNdl * invNormal;
     float ndv = vNdv * invNormal;
+#ifdef GLOSS
+    float halfScale = vHalfScale;
+#endif
+#endif
     float lit = Ease(clamp(ndl * uShade.x + uShade.y, 0.0, 1.0));
     vec3 c = DIM_LIT + lit * LIT_DELTA;
 #endif
@@ -134,8 +148,6 @@ void main() {
     // highlight eases in between cosines 0.955 and 0.985
 #ifdef FLAT_FACES
     float halfScale = inversesqrt(max(2.0 - 2.0 * dot(uToLight, vView) * invDistance, 1e-6));
-#else
-    float halfScale = vHalfScale;
 #endif
     float ndh = (ndl + ndv) * halfScale;
     c += (Ease(clamp(ndh * (1.0 / 0.03) - 0.955 / 0.03, 0.0, 1.0)) * lit) * uGlossLit;
@@ -145,7 +157,7 @@ void main() {
     // on the tiled coordinates themselves so that the cells' seams never show
     vec2 cells = vUv * _PatternTiling.xy;
     float d = PatternShape(fract(cells) * 2.0 - 1.0);
-    float pixel = 2.0 * length(fwidth(cells)) + 1e-4;
+    float pixel = 2.0 * length(UvWidth() * _PatternTiling.xy) + 1e-4;
     c = mix(c, _PatternInk.rgb, clamp(0.5 - d / pixel, 0.0, 1.0) * _PatternInk.a);
 #endif
     fragColor = vec4(ApplyFog(c), ALPHA);
@@ -221,6 +233,7 @@ ShaderDef JellyDef() {
     engine::ReadOnlyWith(d, "RIM", {"_RimPower"});
     engine::ReadOnlyWith(d, "PATTERN", {"_PatternShape", "_PatternTiling", "_PatternInk"});
     d.flatFacesVariant = true;
+    d.tracedVariant = true;
     d.deriveUniforms = JellyUniforms;
     d.instanceValues = JellyInstanceValues;
     return d;

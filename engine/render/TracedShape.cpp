@@ -1,0 +1,62 @@
+#include "engine/render/TracedShape.h"
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+namespace {
+// Its corners are only places on the outline's box, (-1, -1) at its bottom left; the triangles wind
+// clockwise on the screen, as the renderer's front faces do.
+std::shared_ptr<const Mesh> CornerQuad() {
+    auto m = std::make_shared<Mesh>();
+    for (const glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+        m->vertices.push_back({{c, 0.0f}, {0.0f, 0.0f, 1.0f}, c * 0.5f + 0.5f});
+    m->indices = {0, 3, 2, 0, 2, 1};
+    m->MarkChanged();
+    return m;
+}
+
+// Corners enough round the ring that the band's straight edges stay close to its round outline, and few
+// enough that its triangles stay big.
+constexpr int kBandSegments = 16;
+
+std::shared_ptr<const Mesh> CentreLineBand(float major) {
+    auto m = std::make_shared<Mesh>();
+    const float step = glm::two_pi<float>() / static_cast<float>(kBandSegments);
+    // between two corners the centre line bows out from the straight edge by this much
+    const float bow = major * (1.0f - std::cos(0.5f * step));
+    for (int k = 0; k < kBandSegments; ++k) {
+        const float a = step * static_cast<float>(k);
+        const glm::vec3 along(-std::sin(a), 0.0f, std::cos(a));
+        const glm::vec3 centre = major * glm::vec3(std::cos(a), 0.0f, std::sin(a));
+        m->vertices.push_back({centre, along, {-1.0f, 0.0f}});
+        m->vertices.push_back({centre, along, {1.0f, bow}});
+    }
+    for (uint32_t k = 0; k < static_cast<uint32_t>(kBandSegments); ++k) {
+        const uint32_t in0 = 2 * k, in1 = 2 * ((k + 1) % kBandSegments);
+        m->indices.insert(m->indices.end(), {in0, in0 + 1, in1 + 1, in0, in1 + 1, in1});
+    }
+    m->MarkChanged();
+    return m;
+}
+}  // namespace
+
+TracedShape TracedTorus(float major, float minor) {
+    return {TracedShape::Kind::Torus,
+            {major, minor, 0.0f},
+            {major + minor, minor, major + minor},
+            CentreLineBand(major)};
+}
+
+TracedShape TracedPipe(float thickness) {
+    constexpr float kOuter = 0.5f, kHalfHeight = 0.5f;
+    return {TracedShape::Kind::Pipe,
+            {kOuter, kOuter - thickness, kHalfHeight},
+            {kOuter, kHalfHeight, kOuter},
+            CornerQuad()};
+}
+
+}  // namespace engine
