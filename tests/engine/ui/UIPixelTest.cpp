@@ -194,6 +194,27 @@ TEST_F(UIPixelTest, AShadowCostsLittleMoreThanTheTextToShade) {
     EXPECT_LT(shadowed, 1.5 * bare);  // a quad of its own for each shadow made it about twice
 }
 
+// The part of a glyph's shadow drawn on its own, under the whole text, spans only the rows where it may fall
+// on an earlier glyph: the outlines of round glyphs side by side meet about their middle only.
+TEST_F(UIPixelTest, AShadowIsDrawnApartOnlyInTheRowsWhereItMeetsAnEarlierGlyph) {
+    Text& t = Label({1, 1, 1, 1});
+    t.SetText("ooo");
+    t.outlineWidth = 2;
+    t.shadowColor = {0, 0, 0, 0.5f};
+    t.shadowOffset = {0, -3};
+    RenderFrame();
+    const UIBatch& batch = scene_.Service<UISystem>().Batch();
+    ASSERT_GT(batch.QuadCount(), 3u);
+    const size_t apart = batch.QuadCount() - 3;  // drawn before the glyphs
+    const glm::vec4 glyph = batch.QuadRect(apart);
+    for (size_t i = 0; i < apart; ++i) {
+        const glm::vec4 part = batch.QuadRect(i);
+        // drawn whole, it would be the glyph's height: its quad's, less the shadow's offset
+        EXPECT_LT(part.w - part.y, 0.8f * (glyph.w - glyph.y - 3.0f));
+        EXPECT_GT(part.x, glyph.x);  // and only where the glyph before it reaches
+    }
+}
+
 // A text keeps its shaped glyphs between frames; a new text must be drawn and measured anew.
 TEST_F(UIPixelTest, TextChangedBetweenFramesIsDrawnAndMeasuredAnew) {
     Text& t = Label({1, 1, 1, 1});
