@@ -161,7 +161,7 @@ void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec
         // rows beyond the quad's stand for all of them, so no rounding at its edges can show a seam
         const float rowsFrom = shadow.rowsFrom > -1e29f ? uvAt({0.0f, shadow.rowsFrom}).y : -1e30f;
         const float rowsTo = shadow.rowsTo < 1e29f ? uvAt({0.0f, shadow.rowsTo}).y : 1e30f;
-        extras.shadowRows = glm::vec2(std::min(rowsFrom, rowsTo), std::max(rowsFrom, rowsTo));
+        extras.shadowRows = glm::vec2(rowsFrom, rowsTo);  // the atlas's rows run up, as the widget's
     }
     // one quad over the glyph and its shadow, which samples the field again where the shadow falls
     glm::vec2 quadLo = glyphLo, quadHi = glyphHi;
