@@ -21,6 +21,9 @@ struct TextureImage {
     bool decoded = false;   // the pixels are in memory
     bool uploaded = false;  // a GPU copy was made from them: nothing to decode ahead any more
     std::string fault;      // why the file's pixels could not be decoded, once tried
+    // what VisibleTexels gives: written once, before `visibleKnown` is set, and read without the lock
+    glm::ivec4 visible{0};
+    std::atomic<bool> visibleKnown{false};
 };
 
 namespace {
@@ -49,6 +52,20 @@ bool PngChunksFit(const std::string& b) {
     return false;
 }
 
+// Finds the rectangle of texels with alpha above zero in RGBA pixels, the first time they are in memory.
+void FindVisibleTexels(TextureImage& image, int width, int height) {
+    if (image.visibleKnown.load(std::memory_order_acquire)) return;
+    glm::ivec2 lo(width, height), hi(0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (image.pixels[(static_cast<size_t>(y) * width + x) * 4 + 3] != 0) {
+                lo = glm::min(lo, glm::ivec2(x, y));
+                hi = glm::max(hi, glm::ivec2(x + 1, y + 1));
+            }
+    image.visible = lo.x < hi.x ? glm::ivec4(lo, hi) : glm::ivec4(0);
+    image.visibleKnown.store(true, std::memory_order_release);
+}
+
 // Decodes the image's file into its pixels, or records why it cannot; needs the image's lock.
 void DecodeLocked(TextureImage& image) {
     if (image.decoded || !image.fault.empty()) return;
@@ -65,6 +82,7 @@ void DecodeLocked(TextureImage& image) {
     image.pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
     image.decoded = true;
+    FindVisibleTexels(image, w, h);
 }
 
 // The image's pixels in memory, decoded now if need be; needs the image's lock.
@@ -80,6 +98,8 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
     : width_(width), height_(height), image_(std::make_shared<TextureImage>()) {
     image_->pixels = std::move(rgba);
     image_->decoded = true;
+    if (image_->pixels.size() == static_cast<size_t>(width) * height * 4)
+        FindVisibleTexels(*image_, width, height);
 }
 
 Texture::Texture(std::shared_ptr<TextureImage> image, int width, int height)
@@ -138,6 +158,11 @@ std::shared_ptr<Texture> Texture::Decode(const std::filesystem::path& file, cons
 const std::vector<uint8_t>& Texture::Pixels() const {
     std::lock_guard lock(image_->mutex);
     return PixelsLocked(*image_);
+}
+
+std::optional<glm::ivec4> Texture::VisibleTexels() const {
+    if (singleChannel_ || !image_->visibleKnown.load(std::memory_order_acquire)) return std::nullopt;
+    return image_->visible;
 }
 
 bool Texture::HoldsPixels() const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     // it can always decode the file's bytes again for a new context.
     bool HoldsPixels() const;
     bool SingleChannelData() const { return singleChannel_; }
+    // The smallest rectangle of texels that holds every texel whose alpha is above zero: its lowest corner
+    // (x, y), then the corner just past its highest (z, w); both corners are equal for a wholly transparent
+    // image. Known once the pixels have been in memory (at once for pixels made in memory), and kept when
+    // they are given up; nullopt before, and always for single-channel images.
+    std::optional<glm::ivec4> VisibleTexels() const;
     // Linear by default; false gives nearest-neighbour sampling.
     bool smooth = true;
 

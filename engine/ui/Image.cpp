@@ -1,6 +1,7 @@
 #include "engine/ui/Image.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/assets/Resources.h"
@@ -42,8 +43,25 @@ void Image::Draw(UIBatch& batch) {
             }
         }
     }
-    batch.Quad(rt->GetTransform().LocalToWorld(), r.min, r.Max(), glm::vec2(uv.x, uv.y),
-               glm::vec2(uv.x + uv.z, uv.y + uv.w), c, tex);
+    glm::vec2 lo = r.min, hi = r.Max(), uvLo(uv.x, uv.y), uvHi(uv.x + uv.z, uv.y + uv.w);
+    if (tex != nullptr && !TrimToVisible(*tex, lo, hi, uvLo, uvHi)) return;
+    batch.Quad(rt->GetTransform().LocalToWorld(), lo, hi, uvLo, uvHi, c, tex);
+}
+
+bool TrimToVisible(const Texture& texture, glm::vec2& lo, glm::vec2& hi, glm::vec2& uvLo, glm::vec2& uvHi) {
+    const std::optional<glm::ivec4> visible = texture.VisibleTexels();
+    const glm::vec2 uvSpan = uvHi - uvLo;
+    if (!visible || uvSpan.x <= 0.0f || uvSpan.y <= 0.0f) return true;
+    if (visible->x == visible->z) return false;
+    // filtering blends a texel into the pixels up to half a texel beyond it: keep a whole one
+    const glm::vec2 texels(texture.Width(), texture.Height());
+    const glm::vec2 keepLo = glm::max(uvLo, (glm::vec2(visible->x, visible->y) - 1.0f) / texels);
+    const glm::vec2 keepHi = glm::min(uvHi, (glm::vec2(visible->z, visible->w) + 1.0f) / texels);
+    if (keepLo.x >= keepHi.x || keepLo.y >= keepHi.y) return false;
+    const glm::vec2 perUv = (hi - lo) / uvSpan;
+    const glm::vec2 newLo = lo + (keepLo - uvLo) * perUv, newHi = lo + (keepHi - uvLo) * perUv;
+    lo = newLo, hi = newHi, uvLo = keepLo, uvHi = keepHi;
+    return true;
 }
 
 }  // namespace engine

@@ -24,4 +24,10 @@ private:
     std::shared_ptr<const Sprite> sprite_;
 };
 
+// Narrows a quad of `texture` to the part that can show, so its transparent margins are not shaded:
+// positions and texture coordinates move together, and every pixel the quad showed before still shows
+// the same. False when nothing of it can show. A texture whose pixels have not been decoded yet is left
+// whole.
+bool TrimToVisible(const Texture& texture, glm::vec2& lo, glm::vec2& hi, glm::vec2& uvLo, glm::vec2& uvHi);
+
 }  // namespace engine

@@ -170,36 +170,43 @@ void Text::Draw(UIBatch& batch) {
         SplitShadows(shadowOffset, k, reach);
         // a shadow drawn with its glyph covers what the glyphs before it drew: the part that could fall on
         // them goes under the whole text first
+        const glm::vec2 origin = placed_.front().lo;
         for (size_t i = 0; i < placed_.size(); ++i) {
             const Placed& p = placed_[i];
-            const float split = placed_.front().lo.x + shadowSplit_[i];
-            if (split > p.lo.x + shadowOffset.x)
+            const ShadowSplit& s = shadowSplit_[i];
+            if (origin.x + s.right > p.lo.x + shadowOffset.x && s.bottom < s.top)
                 batch.Glyph(m, p.lo + shadowOffset, p.hi + shadowOffset, p.glyph->atlasMin, p.glyph->atlasMax,
                             shadow.color, shadow.color, outlineWidth, screenScale, font, GlyphShadow(),
-                            split);
+                            {origin.x + s.right, origin.y + s.bottom, origin.y + s.top});
         }
     }
     for (size_t i = 0; i < placed_.size(); ++i) {
         const Placed& p = placed_[i];
         GlyphShadow own = shadow;
-        if (own.color.a > 0.0f) own.fromX = placed_.front().lo.x + shadowSplit_[i];
+        if (own.color.a > 0.0f) {
+            const ShadowSplit& s = shadowSplit_[i];
+            const glm::vec2 origin = placed_.front().lo;
+            own.fromX = origin.x + s.right;
+            own.rowsFrom = origin.y + s.bottom;
+            own.rowsTo = origin.y + s.top;
+        }
         batch.Glyph(m, p.lo, p.hi, p.glyph->atlasMin, p.glyph->atlasMax, c, oc, outlineWidth, screenScale,
                     font, own);
     }
 }
 
 namespace {
-// How far right the shadow of glyph `b`, `offset` away, may fall on a pixel glyph `a` colours: the right
-// edge, a texel further, of the texels of `a` that lie within `reach` atlas pixels of its outline where
-// the moved field of `b` does too; -1e30 if none. Both are placed in the widget's pixels at `scale` widget
-// pixels per atlas pixel.
-float ShadowOverlapRight(const Font& font, const Font::Glyph& a, glm::vec2 aLo, const Font::Glyph& b,
-                         glm::vec2 bLo, glm::vec2 offset, float scale, float reach) {
+// Where the shadow of glyph `b`, `offset` away, may fall on a pixel glyph `a` colours, grown into `split`:
+// the right edge, and the lowest and highest rows, each a texel further, of the texels of `a` that lie
+// within `reach` atlas pixels of its outline where the moved field of `b` does too. Both are placed in the
+// widget's pixels at `scale` widget pixels per atlas pixel.
+template <class Split>
+void GrowByShadowOverlap(Split& split, const Font& font, const Font::Glyph& a, glm::vec2 aLo,
+                         const Font::Glyph& b, glm::vec2 bLo, glm::vec2 offset, float scale, float reach) {
     const glm::vec2 shadowLo = bLo + offset;
     const glm::vec2 lo = glm::max(aLo, shadowLo),
                     hi = glm::min(aLo + a.size * scale, shadowLo + b.size * scale);
-    float right = -1e30f;
-    if (lo.x >= hi.x || lo.y >= hi.y) return right;
+    if (lo.x >= hi.x || lo.y >= hi.y) return;
     const auto atlas = static_cast<float>(font.AtlasSize());
     const glm::ivec2 aBase(glm::round(a.atlasMin * atlas)), bBase(glm::round(b.atlasMin * atlas));
     const glm::ivec2 from(glm::floor((lo - aLo) / scale)), to(glm::ceil((hi - aLo) / scale));
@@ -211,9 +218,11 @@ float ShadowOverlapRight(const Font& font, const Font::Glyph& a, glm::vec2 aLo, 
             if (glm::any(glm::lessThan(inB, glm::ivec2(0))) ||
                 glm::any(glm::greaterThanEqual(inB, glm::ivec2(b.size))))
                 continue;
-            if (font.FieldAt(bBase + inB) > -reach) right = std::max(right, centre.x + 1.5f * scale);
+            if (font.FieldAt(bBase + inB) <= -reach) continue;
+            split.right = std::max(split.right, centre.x + 1.5f * scale);
+            split.bottom = std::min(split.bottom, centre.y - 1.5f * scale);
+            split.top = std::max(split.top, centre.y + 1.5f * scale);
         }
-    return right;
 }
 }  // namespace
 
@@ -235,12 +244,11 @@ void Text::SplitShadows(glm::vec2 offset, float scale, float reach) {
     for (const Placed& p : placed_) was.layout.push_back({p.glyph, p.lo - origin, p.hi - origin});
     // from the first glyph's corner, so a text that moves keeps its split
     const std::vector<Placed>& at = was.layout;
-    shadowSplit_.assign(at.size(), -1e30f);
+    shadowSplit_.assign(at.size(), ShadowSplit());
     for (size_t i = 0; i < at.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            shadowSplit_[i] =
-                std::max(shadowSplit_[i], ShadowOverlapRight(*font_, *at[j].glyph, at[j].lo, *at[i].glyph,
-                                                             at[i].lo, offset, scale, reach));
+            GrowByShadowOverlap(shadowSplit_[i], *font_, *at[j].glyph, at[j].lo, *at[i].glyph, at[i].lo,
+                                offset, scale, reach);
 }
 
 }  // namespace engine

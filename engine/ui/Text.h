@@ -76,15 +76,20 @@ private:
     std::shared_ptr<const Font> shapedFont_;  // held, so a new font cannot take its address
     std::vector<uint32_t> cps_;
     std::vector<Line> lines_;
-    // This frame's glyphs in the widget's pixels, and for each, up to where across its shadow may fall on
-    // an earlier glyph: that part is drawn on its own under the whole text, the rest with the glyph. The
-    // choice is kept until the layout changes.
+    // This frame's glyphs in the widget's pixels, and for each, the part of its shadow that may fall on an
+    // earlier glyph: up to where across, between which rows, from the first glyph's corner. That part is
+    // drawn on its own under the whole text, the rest with the glyph. The choice is kept until the layout
+    // changes.
     struct Placed {
         const Font::Glyph* glyph;
         glm::vec2 lo, hi;
     };
     std::vector<Placed> placed_;
-    std::vector<float> shadowSplit_;
+    struct ShadowSplit {
+        float right = -1e30f;
+        float bottom = 1e30f, top = -1e30f;
+    };
+    std::vector<ShadowSplit> shadowSplit_;
     struct ShadowChoice {
         float scale = 0.0f, reach = 0.0f;
         glm::vec2 offset{0.0f};

@@ -18,6 +18,7 @@ layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aOutline;
 layout(location = 5) in vec4 aField;
 layout(location = 6) in vec4 aShadow;
+layout(location = 7) in vec2 aShadowRows;
 uniform vec2 uScreen;
 SCREEN_LINEAR out vec2 vUv;
 // the same at all four corners of a quad: flat, so no pixel interpolates them
@@ -27,6 +28,7 @@ flat out vec4 vParams;
 flat out vec4 vOutline;
 flat out vec4 vField;
 flat out vec4 vShadow;
+flat out vec2 vShadowRows;
 void main() {
     vUv = aUv.xy;
     vShadowUv = aUv.zw;
@@ -35,6 +37,7 @@ void main() {
     vOutline = aOutline;
     vField = aField;
     vShadow = aShadow;
+    vShadowRows = aShadowRows;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -65,6 +68,7 @@ flat in vec4 vParams;
 flat in vec4 vOutline;
 flat in vec4 vField;
 flat in vec4 vShadow;
+flat in vec2 vShadowRows;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
 // the glyph's own part of the atlas, as far as its quad reached on its own; nothing beyond
@@ -80,9 +84,11 @@ void main() {
     float fillA = fill * vColor.a, ringA = ring * vOutline.a;
     // premultiplied by its alpha, which spares every glyph pixel a division (see the text's blending)
     fragColor = vec4(fillA * vColor.rgb + ringA * vOutline.rgb, fillA + ringA);
-    // the shadow is the glyph's shape with its outline, moved, under the glyph
+    // the shadow is the glyph's shape with its outline, moved, under the glyph; left of vParams.w between
+    // its rows it was drawn on its own
+    float drawnApart = (1.0 - step(vParams.w, vUv.x)) * step(vShadowRows.x, vUv.y) * step(vUv.y, vShadowRows.y);
     float shadowA = clamp((Field(vUv - vShadowUv) + vParams.z) * vParams.y + 0.5, 0.0, 1.0) * vShadow.a *
-                    step(vParams.w, vUv.x);
+                    (1.0 - drawnApart);
     fragColor += vec4(shadowA * vShadow.rgb, shadowA) * (1.0 - fragColor.a);
 }
 )";
@@ -109,10 +115,19 @@ void UIBatch::Push(const glm::mat4& m, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvL
     for (int i = 0; i < 4; ++i)
         vertices_.push_back({glm::vec2(m * glm::vec4(corners[i], 0.0f, 1.0f)),
                              glm::vec4(uvs[i], extras.shadowUv), color, params, outline, extras.field,
-                             extras.shadow});
+                             extras.shadow, extras.shadowRows});
     if (segments_.empty() || segments_.back().texture != texture || segments_.back().font != font)
         segments_.push_back({texture, font, vertices_.size() / 4 - 1, 0});
     ++segments_.back().quads;
+}
+
+glm::vec4 UIBatch::QuadRect(size_t i) const {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (size_t v = 4 * i; v < 4 * i + 4; ++v) {
+        lo = glm::min(lo, vertices_[v].position);
+        hi = glm::max(hi, vertices_[v].position);
+    }
+    return glm::vec4(lo, hi);
 }
 
 void UIBatch::Quad(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
@@ -122,7 +137,7 @@ void UIBatch::Quad(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2
 
 void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi,
                     glm::vec4 fill, glm::vec4 outline, float outlinePx, float screenPxPerAtlasPx,
-                    const Font& font, GlyphShadow shadow, float upToX) {
+                    const Font& font, GlyphShadow shadow, GlyphClip clip) {
     const float widgetPxPerAtlasPx = (hi.x - lo.x) / std::max(1e-6f, (uvHi.x - uvLo.x) * font.AtlasSize());
     const float outlineAtlas =
         std::min(outlinePx > 0.0f ? outlinePx / std::max(1e-6f, widgetPxPerAtlasPx) : 0.0f, 7.5f);
@@ -138,9 +153,16 @@ void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec
     const glm::vec2 glyphLo = lo + insetPx, glyphHi = hi - insetPx;
     auto uvAt = [&](glm::vec2 p) { return fieldLo + (p - glyphLo) * uvPerPx; };
     const bool shadowed = shadow.color.a > 0.0f;
-    const float shadowFromU = shadowed && shadow.fromX > -1e29f ? uvAt({shadow.fromX, 0.0f}).x : -1e30f;
+    const bool apart = shadowed && shadow.fromX > -1e29f && shadow.rowsFrom < shadow.rowsTo;
+    const float shadowFromU = apart ? uvAt({shadow.fromX, 0.0f}).x : -1e30f;
     const glm::vec4 params(1.0f, screenPxPerAtlasPx, outlineAtlas, shadowFromU);
     GlyphExtras extras{glm::vec4(fieldLo, fieldHi)};
+    if (apart) {
+        // rows beyond the quad's stand for all of them, so no rounding at its edges can show a seam
+        const float rowsFrom = shadow.rowsFrom > -1e29f ? uvAt({0.0f, shadow.rowsFrom}).y : -1e30f;
+        const float rowsTo = shadow.rowsTo < 1e29f ? uvAt({0.0f, shadow.rowsTo}).y : 1e30f;
+        extras.shadowRows = glm::vec2(rowsFrom, rowsTo);  // the atlas's rows run up, as the widget's
+    }
     // one quad over the glyph and its shadow, which samples the field again where the shadow falls
     glm::vec2 quadLo = glyphLo, quadHi = glyphHi;
     if (shadowed) {
@@ -150,10 +172,18 @@ void UIBatch::Glyph(const glm::mat4& world, glm::vec2 lo, glm::vec2 hi, glm::vec
         extras.shadowUv = shadow.offset * uvPerPx;
     }
     glm::vec2 quadUvLo = shadowed ? uvAt(quadLo) : fieldLo, quadUvHi = shadowed ? uvAt(quadHi) : fieldHi;
-    if (upToX < quadHi.x) {
-        if (upToX <= quadLo.x) return;
-        quadHi.x = upToX;
-        quadUvHi.x = uvAt({upToX, 0.0f}).x;
+    if (clip.right <= quadLo.x || clip.top <= quadLo.y || clip.bottom >= quadHi.y) return;
+    if (clip.right < quadHi.x) {
+        quadHi.x = clip.right;
+        quadUvHi.x = uvAt({clip.right, 0.0f}).x;
+    }
+    if (clip.bottom > quadLo.y) {
+        quadLo.y = clip.bottom;
+        quadUvLo.y = uvAt({0.0f, clip.bottom}).y;
+    }
+    if (clip.top < quadHi.y) {
+        quadHi.y = clip.top;
+        quadUvHi.y = uvAt({0.0f, clip.top}).y;
     }
     Push(world, quadLo, quadHi, quadUvLo, quadUvHi, fill, params, outline, nullptr, &font, extras);
 }
@@ -171,9 +201,9 @@ void UIBatch::Flush(Renderer& renderer, glm::ivec2 screen) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
         const GLsizei stride = sizeof(UIVertex);
-        const int sizes[7] = {2, 4, 4, 4, 4, 4, 4};
+        const int sizes[8] = {2, 4, 4, 4, 4, 4, 4, 2};
         size_t offset = 0;
-        for (GLuint i = 0; i < 7; ++i) {
+        for (GLuint i = 0; i < 8; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
             offset += sizes[i] * sizeof(float);

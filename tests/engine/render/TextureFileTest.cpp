@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/assets/ResourceErrors.h"
@@ -95,6 +96,41 @@ TEST_F(TextureFileTest, BrokenPixelsAreReportedNamingTheFileByWhateverNeedsThem)
         }
         EXPECT_THROW(t->Pixels(), ResourceParseError);
     }
+}
+
+// The texels that can show are found when the pixels are first in memory, and kept once they are given up.
+TEST_F(TextureFileTest, AFileKnowsItsVisibleTexelsOnceDecodedAndKeepsThemWhenItsPixelsGo) {
+    const auto texture = Texture::Open(kFile, ShippedPng());
+    EXPECT_FALSE(texture->VisibleTexels());
+    texture->Bind();
+    ASSERT_FALSE(texture->HoldsPixels());
+    // its badge leaves 9 columns clear on the left and 9 on the right, 5 rows at the bottom and 10 at the top
+    EXPECT_EQ(texture->VisibleTexels(), glm::ivec4(9, 5, 141, 140));
+}
+
+struct VisibleCase {
+    const char* name;
+    int width, height;
+    std::vector<glm::ivec2> shown;  // texels with alpha above zero; every other one is clear
+    glm::ivec4 visible;
+};
+
+TEST(TextureVisibleTest, PixelsMadeInMemoryKnowTheRectangleOfTexelsWithAlphaAboveZero) {
+    const VisibleCase cases[] = {
+        {"one faint texel in the top right corner", 4, 3, {{3, 2}}, {3, 2, 4, 3}},
+        {"two texels spanning the rectangle", 5, 4, {{1, 3}, {3, 0}}, {1, 0, 4, 4}},
+        {"every texel", 2, 2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 0, 2, 2}},
+        {"no texel, though all have a colour", 3, 2, {}, {0, 0, 0, 0}},
+    };
+    for (const VisibleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba(static_cast<size_t>(c.width) * c.height * 4, 255);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
+        for (const glm::ivec2 t : c.shown) rgba[(static_cast<size_t>(t.y) * c.width + t.x) * 4 + 3] = 1;
+        EXPECT_EQ(Texture(c.width, c.height, rgba).VisibleTexels(), c.visible);
+    }
+    // a single channel holds no alpha
+    EXPECT_FALSE(Texture::SingleChannel(2, 2, {0, 9, 9, 0})->VisibleTexels());
 }
 
 // Runs that never draw never decode an image's pixels, so every shipped one is decoded here.

@@ -127,12 +127,15 @@ TEST_F(UIPixelTest, BestFitShrinksATextTooLongForItsRectangleAndLeavesOthersAlon
 
 // A shadow looks as if every glyph's shadow went under the whole text, then the text: drawn with its glyph
 // in one quad, it must still stay under the glyphs before it where it reaches them (the outlines of the
-// "AV" pair overlap; a shadow going left and up falls on the glyph before, and on the line above).
+// "AV" pair overlap; a shadow going left and up falls on the glyph before, and on the line above; large
+// glyphs meet in a few rows only, low for "LV" and high for "PT", and their shadows are drawn apart there).
 TEST_F(UIPixelTest, AShadowLooksAsIfDrawnUnderTheWholeText) {
     const struct {
         const char* text;
         glm::vec2 offset;
-    } cases[] = {{"HI 42", {0, -3}}, {"AVA", {2, -2}}, {"W\nA", {-5, 6}}, {"H%H", {-9, 0}}};
+        float size = 26;
+    } cases[] = {{"HI 42", {0, -3}}, {"AVA", {2, -2}},    {"W\nA", {-5, 6}},
+                 {"H%H", {-9, 0}},   {"LV", {1, -3}, 60}, {"PT", {1, -3}, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<Object*> made;
@@ -140,7 +143,7 @@ TEST_F(UIPixelTest, AShadowLooksAsIfDrawnUnderTheWholeText) {
             made.push_back(&Widget("Label", at, {80, 80}));
             Text& t = made.back()->AddComponent<Text>();
             t.SetText(c.text);
-            t.fontSize = 26;
+            t.fontSize = c.size;
             t.SetColor(fill);
             t.outlineColor = outline;
             t.outlineWidth = 3;
@@ -192,6 +195,28 @@ TEST_F(UIPixelTest, AShadowCostsLittleMoreThanTheTextToShade) {
     const double shadowed = count();
     EXPECT_GT(shadowed, bare);
     EXPECT_LT(shadowed, 1.5 * bare);  // a quad of its own for each shadow made it about twice
+}
+
+// The part of a glyph's shadow drawn on its own, under the whole text, spans only the rows where it may fall
+// on an earlier glyph: large glyphs meet in a few rows, low for "LV" and high for "PT".
+TEST_F(UIPixelTest, AShadowIsDrawnApartOnlyInTheRowsWhereItMeetsAnEarlierGlyph) {
+    for (const char* text : {"LV", "PT"}) {
+        SCOPED_TRACE(text);
+        Text& t = Label({1, 1, 1, 1});
+        t.SetText(text);
+        t.fontSize = 60;
+        t.outlineWidth = 3;
+        t.shadowColor = {0, 0, 0, 0.5f};
+        t.shadowOffset = {1, -3};
+        RenderFrame();
+        const UIBatch& batch = scene_.Service<UISystem>().Batch();
+        ASSERT_EQ(batch.QuadCount(), 3u);  // the part apart, then the two glyphs
+        const glm::vec4 part = batch.QuadRect(0), glyph = batch.QuadRect(2);
+        // drawn whole, it would be the glyph's height: its quad's, less the shadow's offset
+        EXPECT_LT(part.w - part.y, 0.6f * (glyph.w - glyph.y - 3.0f));
+        EXPECT_LT(part.z - part.x, 0.6f * (glyph.z - glyph.x));  // nor its width
+        t.GetObject().SetActive(false);
+    }
 }
 
 // A text keeps its shaped glyphs between frames; a new text must be drawn and measured anew.
