@@ -208,8 +208,8 @@ float AroundY(vec3 p) {
 }
 // The first point of a torus lying in the XZ plane on the ray o + t d from outside it. A
 // point's nearest centre-line point fixes the sphere of the tube's radius it lies on; the ray meets that
-// sphere nearer the torus's own surface each time, which it reaches within a few steps for any view up to
-// about 50 degrees off the ring's axis, and then some.
+// sphere nearer the torus's own surface each time, which it reaches within six steps for every view the
+// torus is traced from (see TracedShape::minAxisCosine).
 bool TraceTorus(vec3 o, vec3 d, out float t, out vec3 normal, out vec2 uv) {
     float major = uTraced.y, minor = uTraced.z;
     float dd = dot(d, d);
@@ -221,7 +221,7 @@ bool TraceTorus(vec3 o, vec3 d, out float t, out vec3 normal, out vec2 uv) {
     if (a > 0.0 && reach > 0.0) t = max(t, (-b - sqrt(reach)) / a);
     bool hit = false;
     vec3 centre = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         vec3 p = o + t * d;
         centre = vec3(p.x, 0.0, p.z) * (major * inversesqrt(max(dot(p.xz, p.xz), 1e-12)));
         vec3 oc = o - centre;

@@ -23,11 +23,14 @@ std::shared_ptr<const Mesh> CornerQuad() {
 // enough that its triangles stay big.
 constexpr int kBandSegments = 16;
 
-std::shared_ptr<const Mesh> CentreLineBand(float major) {
+std::shared_ptr<const Mesh> CentreLineBand(float major, float minor, float minAxisCosine) {
     auto m = std::make_shared<Mesh>();
     const float step = glm::two_pi<float>() / static_cast<float>(kBandSegments);
-    // between two corners the centre line bows out from the straight edge by this much
-    const float bow = major * (1.0f - std::cos(0.5f * step));
+    // Between two corners the centre line bows out from the straight edge by this much, and the outline a
+    // tube's radius beyond it bows further where the centre line curves tightly on the screen: seen at the
+    // steepest angle the torus is traced at, the tightest curve's radius is major times the cosine squared.
+    const float tightest = major * minAxisCosine * minAxisCosine;
+    const float bow = major * (1.0f - std::cos(0.5f * step)) * (1.0f + minor / tightest);
     for (int k = 0; k < kBandSegments; ++k) {
         const float a = step * static_cast<float>(k);
         const glm::vec3 along(-std::sin(a), 0.0f, std::cos(a));
@@ -45,16 +48,21 @@ std::shared_ptr<const Mesh> CentreLineBand(float major) {
 }  // namespace
 
 TracedShape TracedTorus(float major, float minor) {
+    // Seen from further off its axis than this, the band's straight edges would need to reach out much
+    // further at the ends of the outline, where it curves the most.
+    constexpr float kMinAxisCosine = 0.55f;
     return {TracedShape::Kind::Torus,
             {major, minor, 0.0f},
+            kMinAxisCosine,
             {major + minor, minor, major + minor},
-            CentreLineBand(major)};
+            CentreLineBand(major, minor, kMinAxisCosine)};
 }
 
 TracedShape TracedPipe(float thickness) {
     constexpr float kOuter = 0.5f, kHalfHeight = 0.5f;
     return {TracedShape::Kind::Pipe,
             {kOuter, kOuter - thickness, kHalfHeight},
+            0.0f,
             {kOuter, kHalfHeight, kOuter},
             CornerQuad()};
 }

@@ -19,6 +19,9 @@ struct TracedShape {
     // Torus (lying in the XZ plane): centre-line radius, tube radius, unused. Pipe (along y, open at both
     // ends): outer radius, inner radius, half its height.
     glm::vec3 size{0.0f};
+    // Drawn traced only while the view to its centre lies within this cosine of its y axis: a torus seen
+    // nearer edge on has an outline too sharply curved at its ends for its band to hold.
+    float minAxisCosine = 0.0f;
     // Half the sides of a box about the origin that holds the shape.
     glm::vec3 bounds{0.0f};
     // Drawn in the mesh's place, its corners placed by the vertex stage. A torus's band: each corner at a
