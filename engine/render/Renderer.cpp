@@ -384,7 +384,8 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
     if (shape != nullptr && depth - glm::length(shape->bounds) * scale <= view.nearClip) shape = nullptr;
     if (shape != nullptr && shape->minAxisCosine > 0.0f) {
         const glm::vec3 axis = glm::normalize(glm::vec3(model[1])), toCentre = glm::vec3(model[3]) - camPos;
-        if (std::abs(glm::dot(axis, toCentre)) < shape->minAxisCosine * glm::length(toCentre)) shape = nullptr;
+        if (std::abs(glm::dot(axis, toCentre)) < shape->minAxisCosine * glm::length(toCentre))
+            shape = nullptr;
     }
     if (mesh->HasLods() && skin == nullptr)
         if (const float lodRadius = outline(mesh->LodBoundingRadius() * scale); lodRadius >= 0.0f)

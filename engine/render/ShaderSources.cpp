@@ -98,22 +98,19 @@ void PlaceTracedCorner() {
         gl_Position = uViewProj * world;
         return;
     }
-    // the box's corners' span on the screen, on the plane square to the view through the box's corner
-    // nearest the camera, so the whole shape lies beyond it
-    vec2 corner = aPosition.xy;
+    // the span of the box's corners on the screen (all in front of the camera: see the renderer), at a
+    // depth inside the view; a pixel's ray is the same at any depth, and its surface is found from the
+    // camera on
     mat4 toClip = uViewProj * MODEL;
     vec2 lo = vec2(1e30), hi = vec2(-1e30);
-    vec4 nearest = vec4(0.0, 0.0, 0.0, 1e30);
     for (int i = 0; i < 8; ++i) {
         vec3 side = vec3((i & 1) != 0 ? 1.0 : -1.0, (i & 2) != 0 ? 1.0 : -1.0, (i & 4) != 0 ? 1.0 : -1.0);
         vec4 q = toClip * vec4(uTracedBounds * side, 1.0);
         lo = min(lo, q.xy / q.w);
         hi = max(hi, q.xy / q.w);
-        if (q.w < nearest.w) nearest = q;
     }
     // beyond the screen's edge the quad would only be clipped
-    vec2 onScreen = clamp(mix(lo, hi, corner * 0.5 + 0.5), -1.0, 1.0);
-    gl_Position = vec4(onScreen * nearest.w, nearest.z, nearest.w);
+    gl_Position = vec4(clamp(mix(lo, hi, aPosition.xy * 0.5 + 0.5), -1.0, 1.0), 0.0, 1.0);
     vec4 world = inverse(uViewProj) * gl_Position;
     vView = world.xyz / world.w - uCameraPos;
     vObject = (toObject * vec4(world.xyz / world.w, 1.0)).xyz;

@@ -30,7 +30,6 @@ class TracedShapeTest : public OffscreenGl {
 protected:
     static constexpr int kSide = 200;
 
-
     // A copy made fine enough that its outline is the round shape's to well within a pixel.
     static std::shared_ptr<const Mesh> FineCopy(const std::string& name) {
         if (name == "Torus") return Mesh::Torus(0.4f, 0.1f, 240, 64);
@@ -50,8 +49,8 @@ protected:
         for (int i = 0; i < copies; ++i) {
             Object& o = scene.CreateObject("shape");
             o.GetTransform().SetPosition(
-                {v.offset.x + 0.6f * static_cast<float>(i) - 0.3f * static_cast<float>(copies - 1), v.offset.y,
-                 v.distance});
+                {v.offset.x + 0.6f * static_cast<float>(i) - 0.3f * static_cast<float>(copies - 1),
+                 v.offset.y, v.distance});
             o.GetTransform().SetEulerAngles(v.euler);
             o.GetTransform().SetLocalScale(v.scale);
             auto& mr = o.AddComponent<MeshRenderer>();
@@ -88,9 +87,10 @@ protected:
         return m;
     }
 
-    // Every pixel of `traced` matches `mesh` but where `mesh` itself changes within a pixel of it; and
-    // those few stay few.
-    static void ExpectSameButAtEdges(const std::vector<uint8_t>& traced, const std::vector<uint8_t>& mesh) {
+    // Every pixel of `traced` matches `mesh` but where `mesh` itself changes within a pixel of it (or, at
+    // most `strays` of them, elsewhere); and those few stay few.
+    static void ExpectSameButAtEdges(const std::vector<uint8_t>& traced, const std::vector<uint8_t>& mesh,
+                                     int strays = 0) {
         auto at = [&](const std::vector<uint8_t>& img, int x, int y) {
             const size_t i = 4 * (static_cast<size_t>(y) * kSide + static_cast<size_t>(x));
             return glm::ivec3(img[i], img[i + 1], img[i + 2]);
@@ -105,11 +105,12 @@ protected:
                 bool edge = false;
                 for (int dy = -1; dy <= 1 && !edge; ++dy)
                     for (int dx = -1; dx <= 1 && !edge; ++dx)
-                        edge = glm::any(glm::greaterThan(glm::abs(at(mesh, x + dx, y + dy) - want), glm::ivec3(3)));
+                        edge = glm::any(
+                            glm::greaterThan(glm::abs(at(mesh, x + dx, y + dy) - want), glm::ivec3(3)));
                 if (!edge) ++inside;
             }
         ASSERT_GT(covered, 500);
-        EXPECT_EQ(inside, 0) << "pixels away from any edge differ";
+        EXPECT_LE(inside, strays) << "pixels away from any edge differ";
         EXPECT_LT(differing, covered / 25) << "of " << covered << " covered";
     }
 
@@ -126,6 +127,7 @@ const View kViews[] = {
     {"ring off to the side", "Torus", {80, 0, 0}, glm::vec3(1), 1.8f, {0.7f, -0.5f}},
     {"ring stretched", "Torus", {70, 0, 0}, {1.3f, 0.8f, 1.0f}, 2.4f},
     {"ring filling the view", "Torus", {80, 0, 0}, glm::vec3(1), 0.75f},
+    {"ring from its other side, close", "Torus", {-80, 0, 0}, glm::vec3(1), 0.8f},
     {"pipe end on", "Tube", {90, 0, 0}, glm::vec3(1), 2.4f},
     {"pipe from above and in front", "Tube", {60, 0, 0}, glm::vec3(1), 2.6f},
     {"pipe on its side", "Tube", {0, 0, 90}, {1.0f, 1.6f, 1.0f}, 3.0f},
@@ -140,11 +142,13 @@ TEST_F(TracedShapeTest, ATracedShapeShowsWhatItsFineMeshShows) {
 }
 
 // The depth of each pixel is the surface's own: a plate through the shape's middle hides its far half
-// exactly where it hides the mesh's, and two shapes drawn together in one draw each keep their place.
+// exactly where it hides the mesh's, and two shapes drawn together in one draw each keep their place. Where
+// the plate meets the surface at a grazing angle, the least difference in depth moves the line they meet
+// on by pixels: a pixel or two may differ there.
 TEST_F(TracedShapeTest, ATracedShapeMeetsOtherSurfacesWhereItsMeshDoes) {
     for (const View& v : kViews) {
         SCOPED_TRACE(v.name);
-        ExpectSameButAtEdges(Draw(v, true, White(), true), Draw(v, false, White(), true));
+        ExpectSameButAtEdges(Draw(v, true, White(), true), Draw(v, false, White(), true), 3);
     }
     const View pair{"two rings", "Torus", {60, 20, 0}, glm::vec3(0.9f), 2.6f};
     ExpectSameButAtEdges(Draw(pair, true, White(), true, 2), Draw(pair, false, White(), true, 2));

@@ -149,47 +149,67 @@ TEST_F(JellyPixelTest, AStretchedBallIsLitByItsTrueNormals) {
     }
 }
 
-// A ring drawn traced looks like one drawn from a fine mesh: lit the same, with the same rim and highlight,
-// and the pattern's shapes where the mesh's texture coordinates put them, with no seam where those
-// coordinates start again round the ring. Only pixels at an outline or a shape's edge may differ.
-TEST_F(JellyPixelTest, ATracedRingLooksLikeItsFineMesh) {
+// A ring or a tube drawn traced looks like one drawn from a fine mesh: lit the same, with the same rim,
+// highlight and fog, and the pattern's shapes where the mesh's texture coordinates put them, with no seam
+// where those coordinates start again round the ring. Only pixels at an outline or a shape's edge may
+// differ.
+TEST_F(JellyPixelTest, ATracedShapeLooksLikeItsFineMesh) {
     Object& lightObj = scene_.CreateObject("Light");
     lightObj.GetTransform().SetEulerAngles({40, 30, 0});
     lightObj.AddComponent<Light>();
-    MeshRenderer& ring = Add("Torus", "Jelly", {0, 0, 5}, 3.2f);
-    ring.GetTransform().SetEulerAngles({75, 0, 10});
-    Material& m = ring.GetMaterial();
-    m.SetColor("_Color", {0.9f, 0.3f, 0.7f, 1});
-    m.SetColor("_ColorDimCurve", {0.6f, 0.1f, 0.5f, 1});
-    m.SetFloat("_Pattern", 1);
-    m.SetFloat("_PatternShape", 1);
-    m.SetColor("_PatternTiling", {12, 3, 0, 0});
-    auto picture = [&] {
-        RenderFrame();
-        return target_->ReadPixels();
+    const struct {
+        const char* what;
+        const char* mesh;
+        glm::vec3 euler;
+        std::shared_ptr<const Mesh> fine;
+        bool fog;
+    } cases[] = {
+        {"ring", "Torus", {75, 0, 10}, Mesh::Torus(0.4f, 0.1f, 240, 64), false},
+        {"ring reaching into fog", "Torus", {75, 0, 10}, Mesh::Torus(0.4f, 0.1f, 240, 64), true},
+        {"tube seen into", "Tube", {55, 20, 0}, Mesh::Tube(0.08f, 240), false},
     };
-    const std::vector<uint8_t> traced = picture();
-    EXPECT_LE(renderer_->LastStats().triangles, 32);
-    ring.SetMesh(Mesh::Torus(0.4f, 0.1f, 240, 64));
-    const std::vector<uint8_t> mesh = picture();
     auto at = [&](const std::vector<uint8_t>& img, int x, int y) {
         const size_t i = 4 * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
         return glm::ivec3(img[i], img[i + 1], img[i + 2]);
     };
-    int covered = 0, inside = 0;
-    for (int y = 1; y + 1 < kHeight; ++y)
-        for (int x = 1; x + 1 < kWidth; ++x) {
-            const glm::ivec3 want = at(mesh, x, y);
-            if (want != glm::ivec3(0)) ++covered;
-            if (glm::all(glm::lessThanEqual(glm::abs(at(traced, x, y) - want), glm::ivec3(6)))) continue;
-            bool edge = false;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    edge = edge || glm::any(glm::greaterThan(glm::abs(at(mesh, x + dx, y + dy) - want), glm::ivec3(6)));
-            if (!edge) ++inside;
-        }
-    EXPECT_GT(covered, 2000);
-    EXPECT_EQ(inside, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderSettings& rs = scene_.Service<RenderSettings>();
+        rs.fog = c.fog;
+        rs.fogColor = {0.2f, 0.9f, 0.9f, 1};
+        rs.fogStartDistance = 4.0f;
+        rs.fogEndDistance = 7.0f;
+        MeshRenderer& shape = Add(c.mesh, "Jelly", {0, 0, 5}, 3.2f);
+        shape.GetTransform().SetEulerAngles(c.euler);
+        Material& m = shape.GetMaterial();
+        m.SetColor("_Color", {0.9f, 0.3f, 0.7f, 1});
+        m.SetColor("_ColorDimCurve", {0.6f, 0.1f, 0.5f, 1});
+        m.SetFloat("_Pattern", 1);
+        m.SetFloat("_PatternShape", 1);
+        m.SetColor("_PatternTiling", {12, 3, 0, 0});
+        RenderFrame();
+        const std::vector<uint8_t> traced = target_->ReadPixels();
+        EXPECT_LE(renderer_->LastStats().triangles, 32);
+        shape.SetMesh(c.fine);
+        RenderFrame();
+        const std::vector<uint8_t> mesh = target_->ReadPixels();
+        shape.GetObject().SetActive(false);
+        int covered = 0, inside = 0;
+        for (int y = 1; y + 1 < kHeight; ++y)
+            for (int x = 1; x + 1 < kWidth; ++x) {
+                const glm::ivec3 want = at(mesh, x, y);
+                if (want != glm::ivec3(0)) ++covered;
+                if (glm::all(glm::lessThanEqual(glm::abs(at(traced, x, y) - want), glm::ivec3(6)))) continue;
+                bool edge = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        edge = edge || glm::any(glm::greaterThan(glm::abs(at(mesh, x + dx, y + dy) - want),
+                                                                 glm::ivec3(6)));
+                if (!edge) ++inside;
+            }
+        EXPECT_GT(covered, 2000);
+        EXPECT_EQ(inside, 0);
+    }
 }
 
 TEST(GameShadersTest, EveryVariantOfTheGameShadersCompilesAsGlslEs) {
