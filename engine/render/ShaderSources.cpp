@@ -80,19 +80,19 @@ uniform vec3 uTracedBounds;  // half the sides of a box about the origin that ho
 out vec3 vObject;
 flat out vec3 vObjectCamera;
 flat out mat3 vObjectNormals;  // turns the shape's normals into the world's
-// How much wider than the tube the band is: the tube's outline seen in perspective is a little wider
-// than its radius, and the band's faces are turned to the camera only at their corners.
-const float kBandReach = 1.1;
 // A corner of what is drawn over a traced shape (see TracedShape::drawn).
 void PlaceTracedCorner() {
     mat4 toObject = inverse(MODEL);
     vObjectCamera = (toObject * vec4(uCameraPos, 1.0)).xyz;
     vObjectNormals = NORMAL_MATRIX;
     if (uTraced.x < 1.5) {
-        // across the centre line, square to the view of it
-        vec3 across = normalize(cross(aPosition - vObjectCamera, aNormal));
+        // across the centre line, square to the view of it, away from the ring's middle
+        vec3 toCentre = aPosition - vObjectCamera;
+        vec3 across = normalize(cross(toCentre, aNormal));
         if (dot(across, aPosition) < 0.0) across = -across;
-        vObject = aPosition + across * (aUv.x * uTraced.z * kBandReach + aUv.y);
+        // seen in perspective, the tube's outline round this point lies a little beyond its radius
+        float reach = uTraced.z * inversesqrt(max(1.0 - uTraced.z * uTraced.z / dot(toCentre, toCentre), 1e-6));
+        vObject = aPosition + across * (aUv.x * reach + aUv.y);
         vec4 world = MODEL * vec4(vObject, 1.0);
         vView = world.xyz - uCameraPos;
         gl_Position = uViewProj * world;
