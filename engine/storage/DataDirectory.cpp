@@ -39,17 +39,28 @@ void SetDataDirectory(std::filesystem::path dir) {
     State().explicitDir = std::move(dir);
 }
 
+namespace {
+// The account's home from the user database, for when HOME is unset or relative; empty when there is none.
+std::string AccountHome() {
+    const passwd* account = getpwuid(getuid());
+    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+}
+
+bool Absolute(const std::string& dir) {
+    return !dir.empty() && dir.front() == '/';
+}
+}  // namespace
+
 std::filesystem::path DataDirectory() {
     if (!State().explicitDir.empty()) return State().explicitDir;
     if (std::string dir = Env("JL_DATA_DIR"); !dir.empty()) return dir;
     // XDG folders must be absolute; a relative one is ignored.
-    if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
+    if (std::string xdg = Env("XDG_DATA_HOME"); Absolute(xdg))
         return std::filesystem::path(xdg) / ApplicationName();
     std::string home = Env("HOME");
-    if (home.empty() || home.front() != '/') {
+    if (!Absolute(home)) {
         // Never the folder the game happened to be started from: the account's own home instead.
-        const passwd* account = getpwuid(getuid());
-        const std::string fallback = account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+        const std::string fallback = AccountHome();
         static bool said = false;
         if (!said) {
             said = true;
@@ -63,6 +74,15 @@ std::filesystem::path DataDirectory() {
         home = fallback;
     }
     return std::filesystem::path(home) / ".local/share" / ApplicationName();
+}
+
+std::filesystem::path CacheDirectory() {
+    if (std::string xdg = Env("XDG_CACHE_HOME"); Absolute(xdg))
+        return std::filesystem::path(xdg) / ApplicationName();
+    // a cache is no one's loss, so a missing HOME is not worth a word here
+    const std::string home = Absolute(Env("HOME")) ? Env("HOME") : AccountHome();
+    if (home.empty()) return {};
+    return std::filesystem::path(home) / ".cache" / ApplicationName();
 }
 
 bool CreatePrivateDirectories(const std::filesystem::path& dir) {

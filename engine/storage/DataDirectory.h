@@ -1,4 +1,4 @@
-// Where a program keeps its per-user data: the store, the analytics log.
+// Where a program keeps its per-user data (the store, the analytics log) and what it caches.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,11 @@ void SetDataDirectory(std::filesystem::path dir);
 // HOME unset or relative, the account's home from the user database (said once on stderr); empty when
 // there is none either.
 std::filesystem::path DataDirectory();
+
+// What the program may lose and make again (compiled shaders): $XDG_CACHE_HOME/<name>, else
+// ~/.cache/<name>, with HOME found as for DataDirectory; empty when there is no home. Apart from the data,
+// so that a fresh data folder (--data-dir) still finds what an earlier run made.
+std::filesystem::path CacheDirectory();
 
 // Creates the folder and any missing parents, readable by the user only; false with errno set on failure.
 bool CreatePrivateDirectories(const std::filesystem::path& dir);

@@ -381,6 +381,32 @@ TEST(DataDirectoryTest, WithoutAHomeTheAccountsHomeNotTheStartingFolder) {
     }
 }
 
+TEST(DataDirectoryTest, TheCacheIsTheUsersCacheFolderWhateverTheDataFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected;
+    };
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const Case cases[] = {
+        {"/xdg", "/home/me", "/xdg/game"},
+        {"relative/xdg", "/home/me", "/home/me/.cache/game"},
+        {nullptr, "/home/me", "/home/me/.cache/game"},
+        {nullptr, "relative/home", std::filesystem::path(account->pw_dir) / ".cache/game"},
+    };
+    engine::SetApplicationName("game");
+    engine::SetDataDirectory("/flag");
+    ScopedEnv env("JL_DATA_DIR", "/env");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ScopedEnv xdg("XDG_CACHE_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(engine::CacheDirectory(), c.expected);
+    }
+    engine::SetDataDirectory("");
+}
+
 TEST(DataDirectoryTest, TheDefaultStoreReopensFromDiskAsANewRun) {
     testutil::TempDir dir;
     engine::SetDataDirectory(dir.Path());
