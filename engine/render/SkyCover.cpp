@@ -11,6 +11,13 @@ namespace {
 // Edge identities that are not a hidden region's: the screen's sides, and what lies beyond the right one.
 constexpr long kScreenLeft = -1, kScreenRight = -2, kBeyond = -3;
 
+// A software rasteriser's block of pixels is this many rows high: strips that start and end on block rows
+// share no block with their neighbours.
+constexpr float kBlockRows = 4.0f;
+// How far, in rows, a strip's bottom or top may lean across the screen: under half a row, so that no pixel
+// centre changes strip, with room for the rasteriser's rounding.
+constexpr float kMostLean = 0.4f;
+
 // Where the line through a and b crosses row y.
 float XAt(glm::vec2 a, glm::vec2 b, float y) {
     return a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y));
@@ -22,9 +29,15 @@ float SkyCover::Side::At(float y, float y0, float y1) const {
     return y1 > y0 ? x0 + (x1 - x0) * ((y - y0) / (y1 - y0)) : x0;
 }
 
-void SkyCover::Begin(glm::vec2 size, float bandRows) {
+void SkyCover::Begin(glm::vec2 size, float bandRows, float reach) {
     size_ = size;
     bandRows_ = std::max(bandRows, 1.0f);
+    reach_ = std::max(reach, 0.0f);
+    // A strip h rows high whose far corner lies `reach` beyond a side leans by h / 2 across the screen's
+    // width out of the width and the reach together; strips are a power of two of block rows.
+    const float most = 2.0f * kMostLean * (size_.x + reach_) / std::max(size_.x, 1.0f);
+    stripRows_ = 0.0f;
+    for (float rows = kBlockRows; rows <= most && rows <= bandRows_; rows *= 2.0f) stripRows_ = rows;
     points_.clear();
     starts_.clear();
 }
@@ -64,12 +77,15 @@ void SkyCover::Hide(std::span<const glm::vec2> outline) {
 const std::vector<glm::vec2>& SkyCover::Triangles() {
     triangles_.clear();
     open_.clear();
+    area_ = 0.0f;
     // Rows where a band ends, or a region starts, ends or turns a corner: between two of them every region
     // present has one straight edge on either side.
+    // Cuts lie on whole rows: no pixel centre lies between a corner and its row, and a strip's bottom and
+    // top may then lean by less than half a row without taking or leaving a pixel centre.
     cuts_.assign({0.0f, size_.y});
     for (float y = bandRows_; y < size_.y; y += bandRows_) cuts_.push_back(y);
     for (const glm::vec2& p : points_)
-        if (p.y > 0.0f && p.y < size_.y) cuts_.push_back(p.y);
+        if (const float y = std::round(p.y); y > 0.0f && y < size_.y) cuts_.push_back(y);
     std::sort(cuts_.begin(), cuts_.end());
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
     for (size_t i = 0; i + 1 < cuts_.size(); ++i) Slab(cuts_[i], cuts_[i + 1]);
@@ -104,7 +120,8 @@ void SkyCover::Slab(float y0, float y1) {
     auto crossing = [&](const Side& a, const Side& b) {
         const float d0 = a.x0 - b.x0, d1 = a.x1 - b.x1;
         if ((d0 < 0.0f && d1 > 0.0f) || (d0 > 0.0f && d1 < 0.0f))
-            cuts_.push_back(y0 + (y1 - y0) * d0 / (d0 - d1));
+            if (const float y = std::round(y0 + (y1 - y0) * d0 / (d0 - d1)); y > y0 && y < y1)
+                cuts_.push_back(y);
     };
     const Side screenLeft{kScreenLeft, 0.0f, 0.0f};
     for (size_t i = 0; i < lefts_.size(); ++i) {
@@ -169,9 +186,35 @@ void SkyCover::Run(float y0, float y1, float slabY0, float slabY1) {
 void SkyCover::Close(const Gap& g) {
     const float l0 = g.left.x0, l1 = g.left.x1;
     const float r0 = std::max(g.right.x0, l0), r1 = std::max(g.right.x1, l1);
-    const glm::vec2 a(l0, g.y0), b(r0, g.y0), c(r1, g.y1), d(l1, g.y1);
-    if (r0 > l0) triangles_.insert(triangles_.end(), {a, b, c});
-    if (r1 > l1) triangles_.insert(triangles_.end(), {a, c, d});
+    area_ += 0.5f * (r0 - l0 + r1 - l1) * (g.y1 - g.y0);
+    const bool fromLeft = g.left.id == kScreenLeft, toRight = g.right.id == kScreenRight;
+    if (stripRows_ > 0.0f && (fromLeft || toRight)) {
+        // A piece that reaches a side of the screen goes in strips of one triangle each: its bottom and
+        // top lean towards a corner beyond that side, and no edge but the outline's crosses the screen.
+        auto lerp = [&](float a, float b, float y) { return a + (b - a) * ((y - g.y0) / (g.y1 - g.y0)); };
+        for (float s0 = g.y0; s0 < g.y1;) {
+            const float s1 = std::min((std::floor(s0 / stripRows_) + 1.0f) * stripRows_, g.y1);
+            const glm::vec2 a(lerp(l0, l1, s0), s0), b(lerp(r0, r1, s0), s0), c(lerp(r0, r1, s1), s1),
+                d(lerp(l0, l1, s1), s1);
+            // how far across the screen the strip's corners lie from the side the far corner is beyond
+            const float across = fromLeft ? std::max(b.x, c.x) : size_.x - std::min(a.x, d.x);
+            if (0.5f * (s1 - s0) * across > kMostLean * (across + reach_)) {
+                Quad(a, b, c, d);  // too wide a strip to lean so little towards what the viewport holds
+            } else if (fromLeft) {
+                triangles_.insert(triangles_.end(), {b, c, {-reach_, 0.5f * (s0 + s1)}});
+            } else {
+                triangles_.insert(triangles_.end(), {a, {size_.x + reach_, 0.5f * (s0 + s1)}, d});
+            }
+            s0 = s1;
+        }
+        return;
+    }
+    Quad({l0, g.y0}, {r0, g.y0}, {r1, g.y1}, {l1, g.y1});
+}
+
+void SkyCover::Quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+    if (b.x > a.x) triangles_.insert(triangles_.end(), {a, b, c});
+    if (c.x > d.x) triangles_.insert(triangles_.end(), {a, c, d});
 }
 
 }  // namespace engine

@@ -169,6 +169,25 @@ TEST_F(RenderPixelTest, TheSkyIsShadedOnlyWhereItShows) {
     }
 }
 
+// A software rasteriser shades the blocks along an edge for both triangles that meet there, so the sky
+// must have no edges of its own on the screen but the seams between its bands, which lie between blocks:
+// with nothing in front it shades every pixel once, on a screen of the game's bands, and on one whose
+// bands are not as wide as the screen's blocks are high.
+TEST_F(RenderPixelTest, AnOpenSkyShadesEachPixelOnce) {
+    if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
+    scene_.Service<RenderSettings>().Skybox();
+    for (const glm::ivec2 size : {glm::ivec2(360, 1536), glm::ivec2(720, 1560)}) {
+        SCOPED_TRACE(size.y);
+        RenderTarget target(size.x, size.y);
+        PipelineStatistics stats;
+        target.Bind();
+        stats.Begin();
+        renderer_->Render(scene_, size);
+        stats.End();
+        EXPECT_EQ(stats.FragmentShaderInvocations(), static_cast<uint64_t>(size.x) * size.y);
+    }
+}
+
 // The sky's gradient runs straight through each band of rows, so every sky pixel of a row has one colour,
 // also where the triangles that go round a mesh have their corners inside a band: beside the corners of a
 // wall turned on the view's axis. On a screen of the game's bands, 64 rows high.
