@@ -14,9 +14,19 @@ constexpr long kScreenLeft = -1, kScreenRight = -2, kBeyond = -3;
 // A software rasteriser's block of pixels is this many rows high: strips that start and end on block rows
 // share no block with their neighbours.
 constexpr float kBlockRows = 4.0f;
-// How far, in rows, a strip's bottom or top may lean across the screen: under half a row, so that no pixel
-// centre changes strip, with room for the rasteriser's rounding.
-constexpr float kMostLean = 0.4f;
+// How much less than the room to the nearest row of pixel centres a strip's bottom or top may lean across
+// the screen: the rasteriser's rounding and the floats' error. On whole rows the room is half a row.
+constexpr float kLeanSlack = 0.1f;
+
+// How far a strip's bottom at row y may lean upwards before it passes a pixel centre (none if on one).
+float RoomAbove(float y) {
+    const float f = y - std::floor(y);
+    return f < 0.5f ? 0.5f - f : f > 0.5f ? 1.5f - f : 0.0f;
+}
+// How far a strip's top at row y may lean downwards before it passes a pixel centre.
+float RoomBelow(float y) {
+    return RoomAbove(-y);
+}
 
 // Where the line through a and b crosses row y.
 float XAt(glm::vec2 a, glm::vec2 b, float y) {
@@ -35,9 +45,9 @@ void SkyCover::Begin(glm::vec2 size, float bandRows, float reach) {
     reach_ = std::max(reach, 0.0f);
     // A strip h rows high whose far corner lies `reach` beyond a side leans by h / 2 across the screen's
     // width out of the width and the reach together; strips are a power of two of block rows.
-    const float most = 2.0f * kMostLean * (size_.x + reach_) / std::max(size_.x, 1.0f);
+    const float most = 2.0f * (0.5f - kLeanSlack) * (size_.x + reach_) / std::max(size_.x, 1.0f);
     stripRows_ = 0.0f;
-    for (float rows = kBlockRows; rows <= most && rows <= bandRows_; rows *= 2.0f) stripRows_ = rows;
+    for (float rows = kBlockRows; rows <= most; rows *= 2.0f) stripRows_ = rows;
     points_.clear();
     starts_.clear();
 }
@@ -80,12 +90,10 @@ const std::vector<glm::vec2>& SkyCover::Triangles() {
     area_ = 0.0f;
     // Rows where a band ends, or a region starts, ends or turns a corner: between two of them every region
     // present has one straight edge on either side.
-    // Cuts lie on whole rows: no pixel centre lies between a corner and its row, and a strip's bottom and
-    // top may then lean by less than half a row without taking or leaving a pixel centre.
     cuts_.assign({0.0f, size_.y});
     for (float y = bandRows_; y < size_.y; y += bandRows_) cuts_.push_back(y);
     for (const glm::vec2& p : points_)
-        if (const float y = std::round(p.y); y > 0.0f && y < size_.y) cuts_.push_back(y);
+        if (p.y > 0.0f && p.y < size_.y) cuts_.push_back(p.y);
     std::sort(cuts_.begin(), cuts_.end());
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
     for (size_t i = 0; i + 1 < cuts_.size(); ++i) Slab(cuts_[i], cuts_[i + 1]);
@@ -120,8 +128,7 @@ void SkyCover::Slab(float y0, float y1) {
     auto crossing = [&](const Side& a, const Side& b) {
         const float d0 = a.x0 - b.x0, d1 = a.x1 - b.x1;
         if ((d0 < 0.0f && d1 > 0.0f) || (d0 > 0.0f && d1 < 0.0f))
-            if (const float y = std::round(y0 + (y1 - y0) * d0 / (d0 - d1)); y > y0 && y < y1)
-                cuts_.push_back(y);
+            cuts_.push_back(y0 + (y1 - y0) * d0 / (d0 - d1));
     };
     const Side screenLeft{kScreenLeft, 0.0f, 0.0f};
     for (size_t i = 0; i < lefts_.size(); ++i) {
@@ -192,18 +199,31 @@ void SkyCover::Close(const Gap& g) {
         // A piece that reaches a side of the screen goes in strips of one triangle each: its bottom and
         // top lean towards a corner beyond that side, and no edge but the outline's crosses the screen.
         auto lerp = [&](float a, float b, float y) { return a + (b - a) * ((y - g.y0) / (g.y1 - g.y0)); };
-        for (float s0 = g.y0; s0 < g.y1;) {
-            const float s1 = std::min((std::floor(s0 / stripRows_) + 1.0f) * stripRows_, g.y1);
+        auto next = [&](float y, float rows) { return std::min((std::floor(y / rows) + 1.0f) * rows, g.y1); };
+        // Draws the strip from row s0 to s1 as one triangle, if it can lean so little.
+        auto strip = [&](float s0, float s1) {
             const glm::vec2 a(lerp(l0, l1, s0), s0), b(lerp(r0, r1, s0), s0), c(lerp(r0, r1, s1), s1),
                 d(lerp(l0, l1, s1), s1);
             // how far across the screen the strip's corners lie from the side the far corner is beyond
             const float across = fromLeft ? std::max(b.x, c.x) : size_.x - std::min(a.x, d.x);
-            if (0.5f * (s1 - s0) * across > kMostLean * (across + reach_)) {
-                Quad(a, b, c, d);  // too wide a strip to lean so little towards what the viewport holds
-            } else if (fromLeft) {
+            // A strip that ends between rows (at an outline's corner, or where two cross) has less room to
+            // lean; one too wide cannot lean so little towards a corner that the viewport holds.
+            const float room = std::min(RoomAbove(s0), RoomBelow(s1)) - kLeanSlack;
+            if (0.5f * (s1 - s0) * across > room * (across + reach_)) return false;
+            if (fromLeft)
                 triangles_.insert(triangles_.end(), {b, c, {-reach_, 0.5f * (s0 + s1)}});
-            } else {
+            else
                 triangles_.insert(triangles_.end(), {a, {size_.x + reach_, 0.5f * (s0 + s1)}, d});
+            return true;
+        };
+        for (float s0 = g.y0; s0 < g.y1;) {
+            // a strip that cannot lean so far is cut at the next block row, or else drawn as two triangles
+            float s1 = next(s0, stripRows_);
+            if (!strip(s0, s1)) {
+                s1 = next(s0, kBlockRows);
+                if (!strip(s0, s1))
+                    Quad({lerp(l0, l1, s0), s0}, {lerp(r0, r1, s0), s0}, {lerp(r0, r1, s1), s1},
+                         {lerp(l0, l1, s1), s1});
             }
             s0 = s1;
         }

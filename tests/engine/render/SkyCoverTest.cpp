@@ -93,6 +93,8 @@ TEST(SkyCoverTest, CoversExactlyWhatNoOutlineHides) {
         {"nothing hidden", {}},
         // a floor seen down a track: wide at the bottom, beyond the screen's sides, narrowing to a far edge
         {"a floor", {{{-80, -40}, {200, -40}, {70, 130}, {50, 130}}}},
+        // its far edge between two rows' pixel centres, where a strip's leaning bottom would pass one
+        {"a floor ending between rows", {{{-80, -40}, {200, -40}, {70, 130.3f}, {50, 130.3f}}}},
         // the same, wound the other way and its far edge tilted
         {"a floor wound clockwise", {{{50, 127}, {71, 133}, {200, -40}, {-80, -40}}}},
         // two rails beside it that overlap its edges, and a third region wholly inside it
@@ -104,8 +106,13 @@ TEST(SkyCoverTest, CoversExactlyWhatNoOutlineHides) {
         // two bars whose edges cross in the middle of the screen, and a triangle whose corner is cut off
         {"crossing bars",
          {{{10, 10}, {30, 10}, {110, 190}, {90, 190}}, {{90, 10}, {110, 10}, {30, 190}, {10, 190}}}},
+        // and two walls on the right whose left sides cross between two rows, far from the screen's left
+        {"walls whose sides cross between rows",
+         {{{60, 10}, {130, 10}, {130, 190}, {110, 190}},
+          {{110, 10.9f}, {130, 10.9f}, {130, 190.9f}, {60, 190.9f}}}},
         {"a small diamond", {{{60, 80}, {75, 100}, {60, 120}, {45, 100}}}},
         {"too thin to hide anything", {{{20, 20}, {21.5f, 20}, {21.5f, 180}, {20, 180}}}},
+        {"a wall along the left side", {{{-10, -10}, {30, -10}, {30, 210}, {-10, 210}}}},
         {"beyond the screen", {{{-50, -50}, {-10, -50}, {-10, 300}, {-50, 300}}}},
         {"all of the screen", {{{-10, -10}, {130, -10}, {130, 210}, {-10, 210}}}},
     };
