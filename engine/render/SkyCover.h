@@ -51,7 +51,6 @@ private:
     glm::vec2 size_{0.0f};
     float bandRows_ = 0.0f;
     float reach_ = 0.0f;
-    float stripRows_ = 0.0f;  // the most rows a one-triangle strip may span, none if under a block's height
     std::vector<glm::vec2> points_;  // the hidden regions, already moved kMargin inwards, one after another
     std::vector<size_t> starts_;     // where each region's points begin in points_
     std::vector<glm::vec2> clipA_, clipB_;

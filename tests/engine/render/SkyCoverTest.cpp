@@ -137,12 +137,13 @@ TEST(SkyCoverTest, AFloorLeavesAFewBigTriangles) {
 
 // With room for corners beyond the screen's sides, a piece of sky that reaches a side is cut into strips of
 // whole blocks of rows, one triangle each with its far corner beyond that side: as high as the lean of
-// their bottoms and tops across the screen allows, under half a row. With too little room, two a band.
+// their bottoms and tops across the screen allows, under half a row. The open screen is two such pieces,
+// either side of a seam down the middle. With too little room, two triangles a band.
 TEST(SkyCoverTest, BesideTheScreensSidesTheSkyComesInStripsOfOneTriangle) {
     const struct {
         float reach;
         size_t triangles;
-    } cases[] = {{2000.0f, 25}, {600.0f, 50}, {300.0f, 8}};
+    } cases[] = {{2000.0f, 26}, {600.0f, 50}, {300.0f, 100}, {50.0f, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reach);
         SkyCover cover;
