@@ -116,6 +116,9 @@ constexpr float kSkyDepth = 0.99999f;
 int SkyBandRows(int height) {
     return std::clamp(height / 24, 1, 64);
 }
+// How far inside the viewport's ends the sky's outermost corners stay, in pixels, so that rounding never
+// puts one outside and has it clipped.
+constexpr int kSkyReachSlack = 16;
 // A mesh smaller than a rasteriser's tile on the screen is not worth outlining to spare the sky behind it.
 constexpr float kOccluderMinPixels = 64.0f * 64.0f;
 // The share of the screen from which a blended mesh wholly nearer than the fog's start is drawn without fog.
@@ -608,15 +611,19 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     const ShaderDef* def = rs.skybox->Shader();
     if (def == nullptr) return;
     const int bandRows = SkyBandRows(size.y);
-    skyCover_.Begin(glm::vec2(size), static_cast<float>(bandRows));
+    // The viewport reaches as far beyond the screen's sides as it may, so that the sky's corners there are
+    // not clipped away: a clipped triangle is drawn as a fan, whose diagonals cross the screen.
+    if (skyViewportMost_ == 0) {
+        GLint most[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+        skyViewportMost_ = std::max(most[0], 1);
+    }
+    const int beyond = std::max((skyViewportMost_ - size.x) / 2, 0);
+    skyCover_.Begin(glm::vec2(size), static_cast<float>(bandRows),
+                    static_cast<float>(std::max(beyond - kSkyReachSlack, 0)));
     for (size_t i = 0; i < occluderCount_; ++i) skyCover_.Hide(occluders_[i].Outline());
     const std::vector<glm::vec2>& triangles = skyCover_.Triangles();
-    float area = 0.0f;
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const glm::vec2 u = triangles[t + 1] - triangles[t], v = triangles[t + 2] - triangles[t];
-        area += 0.5f * std::abs(u.x * v.y - u.y * v.x);
-    }
-    stats_.skyPixels = static_cast<int>(std::lround(area));
+    stats_.skyPixels = static_cast<int>(std::lround(skyCover_.Area()));
     if (triangles.empty()) return;
     skyCorners_.Fill(triangles);
 
@@ -626,6 +633,8 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     prog.Set("uSkyScreen", glm::vec2(size));
     prog.Set("uSkyBandRows", static_cast<float>(bandRows));
     prog.Set("uSkyDepth", kSkyDepth);
+    prog.Set("uSkyBeyond", static_cast<float>(beyond));
+    glViewport(-beyond, 0, size.x + 2 * beyond, size.y);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
@@ -634,6 +643,7 @@ void Renderer::DrawSky(Scene& scene, glm::ivec2 size) {
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(triangles.size() / 3);
     glDepthMask(GL_TRUE);
+    glViewport(0, 0, size.x, size.y);
 }
 
 void Renderer::DrawParticles(Scene& scene, const Camera& cam) {

@@ -147,6 +147,7 @@ private:
     size_t occluderCount_ = 0;
     SkyCover skyCover_;
     PositionArray skyCorners_;
+    int skyViewportMost_ = 0;  // the widest viewport the context takes, asked once
 };
 
 }  // namespace engine

@@ -351,6 +351,7 @@ uniform float _Exponent;
 uniform vec2 uSkyScreen;    // the screen's size in pixels
 uniform float uSkyBandRows;
 uniform float uSkyDepth;    // just inside the far plane: behind all
+uniform float uSkyBeyond;   // how far the viewport reaches beyond either side of the screen, in pixels
 SCREEN_LINEAR out vec3 vColor;
 vec3 Gradient(float y) {
     float t = pow(y, _Exponent);
@@ -363,7 +364,8 @@ void main() {
     float y1 = min(y0 + uSkyBandRows, uSkyScreen.y);
     float along = y1 > y0 ? (aPosition.y - y0) / (y1 - y0) : 0.0;
     vColor = mix(Gradient(y0 / uSkyScreen.y), Gradient(y1 / uSkyScreen.y), along);
-    gl_Position = vec4(aPosition / uSkyScreen * 2.0 - 1.0, uSkyDepth, 1.0);
+    vec2 view = uSkyScreen + vec2(2.0 * uSkyBeyond, 0.0);
+    gl_Position = vec4((aPosition + vec2(uSkyBeyond, 0.0)) / view * 2.0 - 1.0, uSkyDepth, 1.0);
 }
 )";
 const char* kSkyFragment = R"(

@@ -9,7 +9,26 @@ namespace engine {
 namespace {
 
 // Edge identities that are not a hidden region's: the screen's sides, and what lies beyond the right one.
-constexpr long kScreenLeft = -1, kScreenRight = -2, kBeyond = -3;
+constexpr long kScreenLeft = -1, kScreenRight = -2, kBeyond = -3, kSeam = -4;
+
+// A software rasteriser's block of pixels is this many rows high: strips that start and end on block rows
+// share no block with their neighbours.
+constexpr float kBlockRows = 4.0f;
+// It bins triangles into tiles this many pixels wide: a seam on a tile's side spares it a triangle.
+constexpr float kTileColumns = 64.0f;
+// How much less than the room to the nearest row of pixel centres a strip's bottom or top may lean across
+// the screen: the rasteriser's rounding and the floats' error. On whole rows the room is half a row.
+constexpr float kLeanSlack = 0.1f;
+
+// How far a strip's bottom at row y may lean upwards before it passes a pixel centre (none if on one).
+float RoomAbove(float y) {
+    const float f = y - std::floor(y);
+    return f < 0.5f ? 0.5f - f : f > 0.5f ? 1.5f - f : 0.0f;
+}
+// How far a strip's top at row y may lean downwards before it passes a pixel centre.
+float RoomBelow(float y) {
+    return RoomAbove(-y);
+}
 
 // Where the line through a and b crosses row y.
 float XAt(glm::vec2 a, glm::vec2 b, float y) {
@@ -22,9 +41,10 @@ float SkyCover::Side::At(float y, float y0, float y1) const {
     return y1 > y0 ? x0 + (x1 - x0) * ((y - y0) / (y1 - y0)) : x0;
 }
 
-void SkyCover::Begin(glm::vec2 size, float bandRows) {
+void SkyCover::Begin(glm::vec2 size, float bandRows, float reach) {
     size_ = size;
     bandRows_ = std::max(bandRows, 1.0f);
+    reach_ = std::max(reach, 0.0f);
     points_.clear();
     starts_.clear();
 }
@@ -64,6 +84,7 @@ void SkyCover::Hide(std::span<const glm::vec2> outline) {
 const std::vector<glm::vec2>& SkyCover::Triangles() {
     triangles_.clear();
     open_.clear();
+    area_ = 0.0f;
     // Rows where a band ends, or a region starts, ends or turns a corner: between two of them every region
     // present has one straight edge on either side.
     cuts_.assign({0.0f, size_.y});
@@ -169,9 +190,66 @@ void SkyCover::Run(float y0, float y1, float slabY0, float slabY1) {
 void SkyCover::Close(const Gap& g) {
     const float l0 = g.left.x0, l1 = g.left.x1;
     const float r0 = std::max(g.right.x0, l0), r1 = std::max(g.right.x1, l1);
-    const glm::vec2 a(l0, g.y0), b(r0, g.y0), c(r1, g.y1), d(l1, g.y1);
-    if (r0 > l0) triangles_.insert(triangles_.end(), {a, b, c});
-    if (r1 > l1) triangles_.insert(triangles_.end(), {a, c, d});
+    const bool fromLeft = g.left.id == kScreenLeft, toRight = g.right.id == kScreenRight;
+    // the most rows a strip may span that reaches `across` from the side its far corner lies beyond: it
+    // leans by h / 2 * across / (across + reach)
+    auto mostRows = [&](float across) {
+        return 2.0f * (0.5f - kLeanSlack) * (across + reach_) / std::max(across, 1.0f);
+    };
+    const float seam = std::round(0.5f * size_.x / kTileColumns) * kTileColumns;
+    if (fromLeft && toRight && seam > 0.0f && seam < size_.x &&
+        mostRows(std::max(seam, size_.x - seam)) >= kBlockRows) {
+        // A piece across the whole screen is two, either side of a seam down a tile's side: each half is
+        // narrower, so its strips may be taller for the same lean, and the seam shares no block.
+        Close({g.left, {kSeam, seam, seam}, g.y0, g.y1});
+        Close({{kSeam, seam, seam}, g.right, g.y0, g.y1});
+        return;
+    }
+    area_ += 0.5f * (r0 - l0 + r1 - l1) * (g.y1 - g.y0);
+    // strips are a power of two of block rows, as many as the piece's reach across the screen allows
+    const float most = mostRows(fromLeft ? std::max(r0, r1) : size_.x - std::min(l0, l1));
+    if ((fromLeft || toRight) && most >= kBlockRows) {
+        float stripRows = kBlockRows;
+        while (2.0f * stripRows <= most) stripRows *= 2.0f;
+        // A piece that reaches a side of the screen goes in strips of one triangle each: its bottom and
+        // top lean towards a corner beyond that side, and no edge but the outline's crosses the screen.
+        auto lerp = [&](float a, float b, float y) { return a + (b - a) * ((y - g.y0) / (g.y1 - g.y0)); };
+        auto next = [&](float y, float rows) { return std::min((std::floor(y / rows) + 1.0f) * rows, g.y1); };
+        // Draws the strip from row s0 to s1 as one triangle, if it can lean so little.
+        auto strip = [&](float s0, float s1) {
+            const glm::vec2 a(lerp(l0, l1, s0), s0), b(lerp(r0, r1, s0), s0), c(lerp(r0, r1, s1), s1),
+                d(lerp(l0, l1, s1), s1);
+            // how far across the screen the strip's corners lie
+            const float far = fromLeft ? std::max(b.x, c.x) : size_.x - std::min(a.x, d.x);
+            // A strip that ends between rows (at an outline's corner, or where two cross) has less room to
+            // lean; one too wide cannot lean so little towards a corner that the viewport holds.
+            const float room = std::min(RoomAbove(s0), RoomBelow(s1)) - kLeanSlack;
+            if (0.5f * (s1 - s0) * far > room * (far + reach_)) return false;
+            if (fromLeft)
+                triangles_.insert(triangles_.end(), {b, c, {-reach_, 0.5f * (s0 + s1)}});
+            else
+                triangles_.insert(triangles_.end(), {a, {size_.x + reach_, 0.5f * (s0 + s1)}, d});
+            return true;
+        };
+        for (float s0 = g.y0; s0 < g.y1;) {
+            // a strip that cannot lean so far is cut at the next block row, or else drawn as two triangles
+            float s1 = next(s0, stripRows);
+            if (!strip(s0, s1)) {
+                s1 = next(s0, kBlockRows);
+                if (!strip(s0, s1))
+                    Quad({lerp(l0, l1, s0), s0}, {lerp(r0, r1, s0), s0}, {lerp(r0, r1, s1), s1},
+                         {lerp(l0, l1, s1), s1});
+            }
+            s0 = s1;
+        }
+        return;
+    }
+    Quad({l0, g.y0}, {r0, g.y0}, {r1, g.y1}, {l1, g.y1});
+}
+
+void SkyCover::Quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+    if (b.x > a.x) triangles_.insert(triangles_.end(), {a, b, c});
+    if (c.x > d.x) triangles_.insert(triangles_.end(), {a, c, d});
 }
 
 }  // namespace engine

@@ -121,10 +121,12 @@ TEST_F(RenderPixelTest, SkyIsLeftOutOnlyWhereABigConvexMeshHidesIt) {
 }
 
 // A software rasteriser shades every block of pixels a triangle touches, before the depth test: the sky
-// must follow the outline of what hides it, or it is shaded under the floor. The sky's share of a frame's
-// fragment shader runs is the frame's less the floor's alone, and comes to the sky pixels that show, give
-// or take the blocks along the outline and the bands' seams, beside a floor's straight far edge or a
-// wall's slanting one. On a screen of the game's bands, 64 rows high.
+// must follow the outline of what hides it, or it is shaded under the floor, and must not have two of its
+// triangles meet across the screen, or the blocks along their seam are shaded twice. The sky's share of a
+// frame's fragment shader runs is the frame's less the floor's alone, and comes to the blocks that show
+// sky, give or take two rows of blocks for the seams at the outline's corners and the blocks along it that
+// the sky's overlap reaches: beside a floor's straight far edge, a lane narrowing into the distance or a
+// wall's slanting edges. On a screen of the game's bands, 64 rows high.
 TEST_F(RenderPixelTest, TheSkyIsShadedOnlyWhereItShows) {
     if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
     const glm::ivec2 size(360, 1536);
@@ -147,6 +149,7 @@ TEST_F(RenderPixelTest, TheSkyIsShadedOnlyWhereItShows) {
         float roll;
     } cases[] = {
         {"a wide floor", {0, -30, 200}, {400, 52, 400}, 0.0f},
+        {"a lane into the distance", {0, -3, 60}, {6, 1, 100}, 0.0f},
         {"a wall turned one way", {-5.22f, 20.36f, 10}, {40, 40, 1}, 18.4f},
     };
     for (const auto& c : cases) {
@@ -165,7 +168,36 @@ TEST_F(RenderPixelTest, TheSkyIsShadedOnlyWhereItShows) {
         ASSERT_GT(skyShows, screen / 5);
         ASSERT_LT(skyShows, screen * 4 / 5);
         EXPECT_GE(withSky - floorAlone, skyShows);
-        EXPECT_LE(withSky - floorAlone, skyShows + screen / 16);
+        // the 4 x 4 blocks that show some sky, each shaded once at best
+        int skyBlocks = 0;
+        for (int by = 0; by < size.y; by += 4)
+            for (int bx = 0; bx < size.x; bx += 4) {
+                bool shows = false;
+                for (int y = by; y < by + 4; ++y)
+                    for (int x = bx; x < bx + 4; ++x)
+                        shows = shows || pixels[(static_cast<size_t>(y) * size.x + x) * 4 + 1] != 255;
+                skyBlocks += shows ? 1 : 0;
+            }
+        EXPECT_LE(withSky - floorAlone, 16 * skyBlocks + 2 * 16 * (size.x / 4));
+    }
+}
+
+// A software rasteriser shades the blocks along an edge for both triangles that meet there, so the sky
+// must have no edges of its own on the screen but seams that lie between rows of blocks: with nothing in
+// front it shades every pixel once, on a screen of the game's bands and on the game's own, whose top band
+// is shorter.
+TEST_F(RenderPixelTest, AnOpenSkyShadesEachPixelOnce) {
+    if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
+    scene_.Service<RenderSettings>().Skybox();
+    for (const glm::ivec2 size : {glm::ivec2(360, 1536), glm::ivec2(720, 1560)}) {
+        SCOPED_TRACE(size.y);
+        RenderTarget target(size.x, size.y);
+        PipelineStatistics stats;
+        target.Bind();
+        stats.Begin();
+        renderer_->Render(scene_, size);
+        stats.End();
+        EXPECT_EQ(stats.FragmentShaderInvocations(), static_cast<uint64_t>(size.x) * size.y);
     }
 }
 

@@ -43,11 +43,13 @@ struct Case {
 
 // Every pixel centre that no outline hides by more than the margin lies in exactly one triangle (an edge
 // shared by two counts once), and none that an outline hides by more lies in any: the sky is drawn
-// everywhere it shows, once, and nowhere deep under what hides it. No triangle reaches past a band.
-void ExpectCoverFollowsOutlines(const Case& c, size_t maxTriangles) {
+// everywhere it shows, once, and nowhere deep under what hides it. No triangle reaches past a band, nor
+// further beyond the screen's sides than it may.
+void ExpectCoverFollowsOutlines(const Case& c, size_t maxTriangles, float reach = 0.0f) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(reach);
     SkyCover cover;
-    cover.Begin(kScreen, kBandRows);
+    cover.Begin(kScreen, kBandRows, reach);
     for (const Outline& o : c.hidden) cover.Hide(o);
     const std::vector<glm::vec2>& tris = cover.Triangles();
     ASSERT_EQ(tris.size() % 3, 0u);
@@ -56,6 +58,10 @@ void ExpectCoverFollowsOutlines(const Case& c, size_t maxTriangles) {
         const float lo = std::min({tris[t].y, tris[t + 1].y, tris[t + 2].y});
         const float hi = std::max({tris[t].y, tris[t + 1].y, tris[t + 2].y});
         EXPECT_LE(hi, (std::floor(lo / kBandRows) + 1.0f) * kBandRows) << "triangle " << t / 3;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(tris[t + k].x, -reach) << "triangle " << t / 3;
+            EXPECT_LE(tris[t + k].x, kScreen.x + std::max(reach, kScreen.x)) << "triangle " << t / 3;
+        }
     }
     int wrong = 0;
     for (int y = 0; y < static_cast<int>(kScreen.y); ++y)
@@ -87,6 +93,8 @@ TEST(SkyCoverTest, CoversExactlyWhatNoOutlineHides) {
         {"nothing hidden", {}},
         // a floor seen down a track: wide at the bottom, beyond the screen's sides, narrowing to a far edge
         {"a floor", {{{-80, -40}, {200, -40}, {70, 130}, {50, 130}}}},
+        // its far edge between two rows' pixel centres, where a strip's leaning bottom would pass one
+        {"a floor ending between rows", {{{-80, -40}, {200, -40}, {70, 130.3f}, {50, 130.3f}}}},
         // the same, wound the other way and its far edge tilted
         {"a floor wound clockwise", {{{50, 127}, {71, 133}, {200, -40}, {-80, -40}}}},
         // two rails beside it that overlap its edges, and a third region wholly inside it
@@ -98,12 +106,22 @@ TEST(SkyCoverTest, CoversExactlyWhatNoOutlineHides) {
         // two bars whose edges cross in the middle of the screen, and a triangle whose corner is cut off
         {"crossing bars",
          {{{10, 10}, {30, 10}, {110, 190}, {90, 190}}, {{90, 10}, {110, 10}, {30, 190}, {10, 190}}}},
+        // and two walls on the right whose left sides cross between two rows, far from the screen's left
+        {"walls whose sides cross between rows",
+         {{{60, 10}, {130, 10}, {130, 190}, {110, 190}},
+          {{110, 10.9f}, {130, 10.9f}, {130, 190.9f}, {60, 190.9f}}}},
         {"a small diamond", {{{60, 80}, {75, 100}, {60, 120}, {45, 100}}}},
         {"too thin to hide anything", {{{20, 20}, {21.5f, 20}, {21.5f, 180}, {20, 180}}}},
+        {"a wall along the left side", {{{-10, -10}, {30, -10}, {30, 210}, {-10, 210}}}},
         {"beyond the screen", {{{-50, -50}, {-10, -50}, {-10, 300}, {-50, 300}}}},
         {"all of the screen", {{{-10, -10}, {130, -10}, {130, 210}, {-10, 210}}}},
     };
-    for (const Case& c : cases) ExpectCoverFollowsOutlines(c, 60);
+    for (const Case& c : cases) {
+        ExpectCoverFollowsOutlines(c, 60);
+        // with room beyond the sides, in strips whose bottoms and tops lean towards a far corner
+        ExpectCoverFollowsOutlines(c, 120, 2000.0f);
+        ExpectCoverFollowsOutlines(c, 120, 600.0f);
+    }
 }
 
 // A software rasteriser shades a whole block of pixels wherever a triangle's edge passes, so the cover
@@ -114,6 +132,26 @@ TEST(SkyCoverTest, AFloorLeavesAFewBigTriangles) {
     SkyCover cover;
     cover.Begin(kScreen, kBandRows);
     EXPECT_EQ(cover.Triangles().size(), 4u * 6u);  // the whole screen: two triangles a band
+    EXPECT_FLOAT_EQ(cover.Area(), kScreen.x * kScreen.y);
+}
+
+// With room for corners beyond the screen's sides, a piece of sky that reaches a side is cut into strips of
+// whole blocks of rows, one triangle each with its far corner beyond that side: as high as the lean of
+// their bottoms and tops across the screen allows, under half a row. The open screen is two such pieces,
+// either side of a seam down the middle. With too little room, two triangles a band.
+TEST(SkyCoverTest, BesideTheScreensSidesTheSkyComesInStripsOfOneTriangle) {
+    const struct {
+        float reach;
+        size_t triangles;
+    } cases[] = {{2000.0f, 26}, {600.0f, 50}, {300.0f, 100}, {50.0f, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reach);
+        SkyCover cover;
+        cover.Begin(kScreen, kBandRows, c.reach);
+        const std::vector<glm::vec2>& tris = cover.Triangles();
+        EXPECT_EQ(tris.size(), 3 * c.triangles);
+        EXPECT_FLOAT_EQ(cover.Area(), kScreen.x * kScreen.y);
+    }
 }
 
 }  // namespace
