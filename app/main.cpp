@@ -25,6 +25,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowRunner.h"
+#include "engine/render/ProgramBinaries.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/DataDirectory.h"
 #include "game/GameComponents.h"
@@ -242,6 +243,11 @@ int main(int argc, char** argv) {
     if (options.demo && !MakeDemo(options)) return 1;
     engine::SetApplicationName("jellylanes");
     if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
+    // Shaders linked once are handed to the driver as its own binaries on later launches, sparing its
+    // compiler, which costs several megabytes the first time it runs.
+    if (const std::filesystem::path cache = engine::CacheDirectory(); !options.headless && !cache.empty())
+        if (engine::CreatePrivateDirectories(cache / "programs"))
+            engine::SetProgramBinaryDirectory(cache / "programs");
 
     // The game's errors name their file, scene or flag themselves: each is printed as it is.
     try {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/render/GL.h"
+#include "engine/render/ProgramBinaries.h"
 
 namespace engine {
 
@@ -34,36 +35,44 @@ uint32_t Compile(const std::string& name, GLenum type, const std::string& source
     }
     return s;
 }
+// Compiles both stages and links them, keeping the program's binary for the next launch.
+GLuint Link(const std::string& name, const std::string& vertex, const std::string& fragment) {
+    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertex);
+    GLuint fs = 0;
+    try {
+        fs = Compile(name, GL_FRAGMENT_SHADER, fragment);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    AskForProgramBinary(program);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[4096] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw ShaderError("shader \"" + name + "\" does not link: " + log);
+    }
+    StoreProgramBinary(program, vertex, fragment);
+    return program;
+}
 }  // namespace
 
 ShaderProgram::ShaderProgram(std::string name, const std::string& vertexBody, const std::string& fragmentBody,
                              bool es)
     : name_(std::move(name)) {
     const std::string header = GlslHeader(es);
-    const GLuint vs = Compile(name_, GL_VERTEX_SHADER, header + vertexBody);
-    GLuint fs = 0;
-    try {
-        fs = Compile(name_, GL_FRAGMENT_SHADER, header + fragmentBody);
-    } catch (...) {
-        glDeleteShader(vs);
-        throw;
-    }
-    program_ = glCreateProgram();
+    const std::string vertex = header + vertexBody, fragment = header + fragmentBody;
+    program_ = LoadProgramBinary(vertex, fragment);
     generation_ = LiveGlGeneration();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[4096] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        glDeleteProgram(program_);
-        program_ = 0;
-        throw ShaderError("shader \"" + name_ + "\" does not link: " + log);
-    }
+    if (program_ == 0) program_ = Link(name_, vertex, fragment);
     static constexpr const char* kFrameUniformNames[] = {
         "uViewProj", "uCameraPos",    "uToLight", "uFogColor", "uFogLinear",   "uCameraForward",
         "uModel",    "uNormalMatrix", "uJoints",  "uTraced",   "uTracedBounds"};

@@ -19,6 +19,7 @@
 #include "RenderTestSupport.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GL.h"
+#include "engine/render/Shader.h"
 
 namespace engine {
 namespace {
@@ -207,6 +208,35 @@ TEST_F(ProgramBinariesTest, AFullFolderLosesTheBinariesUsedLeastRecently) {
     const auto files = std::distance(std::filesystem::directory_iterator(dir_), {});
     EXPECT_EQ(static_cast<size_t>(files), kMaxProgramBinaries + 1);
     for (const GLuint p : {used, added, loaded}) glDeleteProgram(p);
+}
+
+TEST_F(ProgramBinariesTest, AShaderProgramBuiltAgainLinksFromTheBinaryItsFirstBuildKept) {
+    const auto body = [](const std::string& source) { return source.substr(source.find('\n') + 1); };
+    const auto draw = [&](const ShaderProgram& p) {
+        target_->Bind();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        p.Use();
+        p.Set("uTone", glm::vec4(0.25f, 0.5f, 0.75f, 1.0f));
+        glBindVertexArray(vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        return Pixel(kWidth / 2, kHeight / 2);
+    };
+    const std::string header = GlslHeader(false);
+    const std::filesystem::path file = ProgramBinaryFile(header + body(kVertex), header + body(kFragment));
+    glm::u8vec4 compiled;
+    {
+        const ShaderProgram first("Test/Tone", body(kVertex), body(kFragment), false);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        compiled = draw(first);
+    }
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(file, old);
+    const ShaderProgram again("Test/Tone", body(kVertex), body(kFragment), false);
+    EXPECT_GT(std::filesystem::last_write_time(file), old);  // loading the binary marks it as used
+    EXPECT_EQ(draw(again), compiled);
+    EXPECT_EQ(compiled, glm::u8vec4(64, 128, 191, 255));
 }
 
 // Phones run GLSL ES: binaries are core there, and come back the same way.
