@@ -112,6 +112,8 @@ TEST(SkyCoverTest, CoversExactlyWhatNoOutlineHides) {
           {{110, 10.9f}, {130, 10.9f}, {130, 190.9f}, {60, 190.9f}}}},
         {"a small diamond", {{{60, 80}, {75, 100}, {60, 120}, {45, 100}}}},
         {"too thin to hide anything", {{{20, 20}, {21.5f, 20}, {21.5f, 180}, {20, 180}}}},
+        // a ceiling whose lower edge lies between rows, where the strip under it may lean down but a little
+        {"a ceiling ending between rows", {{{-10, 134.8f}, {130, 134.8f}, {130, 210}, {-10, 210}}}},
         {"a wall along the left side", {{{-10, -10}, {30, -10}, {30, 210}, {-10, 210}}}},
         {"beyond the screen", {{{-50, -50}, {-10, -50}, {-10, 300}, {-50, 300}}}},
         {"all of the screen", {{{-10, -10}, {130, -10}, {130, 210}, {-10, 210}}}},
