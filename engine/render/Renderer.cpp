@@ -543,10 +543,7 @@ void Renderer::DrawBatch(const Batch& batch) {
     else
         glDisable(GL_CULL_FACE);
     ApplyMaterial(prog, def, *item.material);
-    if (item.traced != nullptr) {
-        prog.Set(FrameUniform::Traced, item.traced->Uniform());
-        prog.Set(FrameUniform::TracedBounds, item.traced->bounds);
-    }
+    if (item.traced != nullptr) prog.Set(FrameUniform::Traced, item.traced->Uniform());
     if (item.skin != nullptr)
         prog.Set(FrameUniform::Joints, item.skin->JointMatrices().data(), item.skin->JointMatrices().size());
     glBindVertexArray(vao);

@@ -74,8 +74,8 @@ ShaderProgram::ShaderProgram(std::string name, const std::string& vertexBody, co
     generation_ = LiveGlGeneration();
     if (program_ == 0) program_ = Link(name_, vertex, fragment);
     static constexpr const char* kFrameUniformNames[] = {
-        "uViewProj", "uCameraPos",    "uToLight", "uFogColor", "uFogLinear",   "uCameraForward",
-        "uModel",    "uNormalMatrix", "uJoints",  "uTraced",   "uTracedBounds"};
+        "uViewProj",      "uCameraPos", "uToLight",      "uFogColor", "uFogLinear",
+        "uCameraForward", "uModel",     "uNormalMatrix", "uJoints",   "uTraced"};
     static_assert(std::size(kFrameUniformNames) == static_cast<size_t>(FrameUniform::Count));
     for (size_t i = 0; i < std::size(kFrameUniformNames); ++i)
         frameLocations_[i] = glGetUniformLocation(program_, kFrameUniformNames[i]);

@@ -38,7 +38,6 @@ enum class FrameUniform {
     NormalMatrix,
     Joints,
     Traced,
-    TracedBounds,
     Count
 };
 

@@ -75,7 +75,6 @@ out float vNdv;
 #endif
 #ifdef TRACED
 uniform vec4 uTraced;        // the kind (1 torus, 2 pipe) and its sizes, as TracedShape gives them
-uniform vec3 uTracedBounds;  // half the sides of a box about the origin that holds the shape
 // the ray of a pixel, in the mesh's own space, where the shape is described
 out vec3 vObject;
 flat out vec3 vObjectCamera;
@@ -98,19 +97,28 @@ void PlaceTracedCorner() {
         gl_Position = uViewProj * world;
         return;
     }
-    // the span of the box's corners on the screen (all in front of the camera: see the renderer), at a
-    // depth inside the view; a pixel's ray is the same at any depth, and its surface is found from the
-    // camera on
+    // An octagon round the pipe on the screen (its every corner in front of the camera: see the renderer),
+    // at a depth inside the view; a pixel's ray is the same at any depth, and its surface is found from the
+    // camera on. Its sides lie square to eight directions 45 degrees apart, each as far out as the
+    // farthest corner of an eight-sided prism round the pipe, and this corner is where two of them meet.
     mat4 toClip = uViewProj * MODEL;
-    vec2 lo = vec2(1e30), hi = vec2(-1e30);
-    for (int i = 0; i < 8; ++i) {
-        vec3 side = vec3((i & 1) != 0 ? 1.0 : -1.0, (i & 2) != 0 ? 1.0 : -1.0, (i & 4) != 0 ? 1.0 : -1.0);
-        vec4 q = toClip * vec4(uTracedBounds * side, 1.0);
-        lo = min(lo, q.xy / q.w);
-        hi = max(hi, q.xy / q.w);
+    const float kEighth = 0.78539816;
+    vec2 dirA = vec2(cos(aPosition.x * kEighth), sin(aPosition.x * kEighth));
+    vec2 dirB = vec2(cos((aPosition.x + 1.0) * kEighth), sin((aPosition.x + 1.0) * kEighth));
+    float reachA = -1e30, reachB = -1e30;
+    float around = uTraced.y * 1.0823922;  // the outer radius over cos(22.5 degrees)
+    for (int i = 0; i < 16; ++i) {
+        float a = float(i / 2) * kEighth;
+        vec3 corner = vec3(around * cos(a), (i & 1) != 0 ? uTraced.w : -uTraced.w, around * sin(a));
+        vec4 q = toClip * vec4(corner, 1.0);
+        vec2 p = q.xy / q.w;
+        reachA = max(reachA, dot(p, dirA));
+        reachB = max(reachB, dot(p, dirB));
     }
-    // beyond the screen's edge the quad would only be clipped
-    gl_Position = vec4(clamp(mix(lo, hi, aPosition.xy * 0.5 + 0.5), -1.0, 1.0), 0.0, 1.0);
+    // where dot(p, dirA) = reachA meets dot(p, dirB) = reachB
+    float det = dirA.x * dirB.y - dirA.y * dirB.x;
+    vec2 meet = vec2(reachA * dirB.y - reachB * dirA.y, dirA.x * reachB - dirB.x * reachA) / det;
+    gl_Position = vec4(meet, 0.0, 1.0);
     vec4 world = inverse(uViewProj) * gl_Position;
     vView = world.xyz / world.w - uCameraPos;
     vObject = (toObject * vec4(world.xyz / world.w, 1.0)).xyz;

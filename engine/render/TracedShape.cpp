@@ -8,13 +8,12 @@
 namespace engine {
 
 namespace {
-// Its corners are only places on the outline's box, (-1, -1) at its bottom left; the triangles wind
-// clockwise on the screen, as the renderer's front faces do.
-std::shared_ptr<const Mesh> CornerQuad() {
+// Its corners are only numbers, 0 to 7, which the vertex stage places round the pipe's outline.
+std::shared_ptr<const Mesh> CornerOctagon() {
     auto m = std::make_shared<Mesh>();
-    for (const glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
-        m->vertices.push_back({{c, 0.0f}, {0.0f, 0.0f, 1.0f}, c * 0.5f + 0.5f});
-    m->indices = {0, 3, 2, 0, 2, 1};
+    for (int k = 0; k < 8; ++k)
+        m->vertices.push_back({{static_cast<float>(k), 0.0f, 0.0f}, {0, 0, 1}, {0, 0}});
+    for (uint32_t k = 1; k + 1 < 8; ++k) m->indices.insert(m->indices.end(), {0u, k, k + 1});
     m->MarkChanged();
     return m;
 }
@@ -64,7 +63,7 @@ TracedShape TracedPipe(float thickness) {
             {kOuter, kOuter - thickness, kHalfHeight},
             0.0f,
             {kOuter, kHalfHeight, kOuter},
-            CornerQuad()};
+            CornerOctagon()};
 }
 
 }  // namespace engine

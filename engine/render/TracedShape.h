@@ -2,8 +2,8 @@
 // triangles. A software rasteriser pays for every 4x4 block of pixels each triangle touches, and the
 // hundreds of slivers of a torus or a pipe touch the same blocks over and over. A traced shape is drawn
 // instead as a few big triangles over its outline on the screen (a torus as a band along its centre line
-// turned to face the camera, a pipe as one quad over its box), and each of their pixels casts its own ray
-// into the shape and takes the surface's point, normal, texture coordinates and depth there.
+// turned to face the camera, a pipe as an octagon round its outline), and each of their pixels casts its
+// own ray into the shape and takes the surface's point, normal, texture coordinates and depth there.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -22,13 +22,14 @@ struct TracedShape {
     // Drawn traced only while the view to its centre lies within this cosine of its y axis: a torus seen
     // nearer edge on has an outline too sharply curved at its ends for its band to hold.
     float minAxisCosine = 0.0f;
-    // Half the sides of a box about the origin that holds the shape.
+    // Half the sides of a box about the origin that holds the shape and the points its outline is placed
+    // from, which must all lie in front of the camera for it to be traced.
     glm::vec3 bounds{0.0f};
     // Drawn in the mesh's place, its corners placed by the vertex stage. A torus's band: each corner at a
     // point of the centre line (position) with the line's direction there (normal), and which side of the
     // band it is on (uv.x, -1 inside, 1 outside) with how much further out it reaches (uv.y) so that the
-    // straight edges between corners hold the round outline. A pipe's quad: corners at x, y = -1 or 1,
-    // placed round its box's outline on the screen.
+    // straight edges between corners hold the round outline. A pipe's octagon: corners numbered 0 to 7
+    // (position x), placed round its outline on the screen.
     std::shared_ptr<const Mesh> drawn;
 
     // What the shaders read: the kind, then the sizes.

@@ -94,15 +94,16 @@ inline std::unique_ptr<Window> OffscreenEsWindow(int width, int height, std::str
     }
 }
 
-// Builds every variant of `def` the renderer can ask for: fog, each switch, and the flat-faced or the skinned
-// form, in every combination; a failure names the variant.
+// Builds every variant of `def` the renderer can ask for: fog, each switch, and the flat-faced, the skinned
+// or the traced form, in every combination; a failure names the variant.
 inline void ExpectEveryVariantBuilds(Renderer& renderer, const ShaderDef& def) {
     const uint32_t switches = (2u << def.switches.size()) - 1u;
     // each form plain or instanced
     constexpr uint32_t kInstanced = Renderer::kInstancedVariant;
     for (const uint32_t form :
-         {0u, Renderer::kFlatFacesVariant, Renderer::kSkinnedVariant, kInstanced,
-          Renderer::kFlatFacesVariant | kInstanced, Renderer::kSkinnedVariant | kInstanced})
+         {0u, Renderer::kFlatFacesVariant, Renderer::kSkinnedVariant, Renderer::kTracedVariant, kInstanced,
+          Renderer::kFlatFacesVariant | kInstanced, Renderer::kSkinnedVariant | kInstanced,
+          Renderer::kTracedVariant | kInstanced})
         for (uint32_t bits = 0; bits <= switches; ++bits) {
             SCOPED_TRACE(def.name + " variant " + std::to_string(bits) + " form " + std::to_string(form));
             EXPECT_NO_THROW(renderer.MaterialProgram(def, bits | form));
