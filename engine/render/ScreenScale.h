@@ -10,7 +10,7 @@ namespace engine {
 struct ScreenScale {
     glm::vec3 cameraPos{0.0f};
     glm::vec3 cameraForward{0.0f, 0.0f, -1.0f};  // unit: a point's depth is its offset along it
-    float pixelsPerUnit = 0.0f;                   // pixels one world unit spans at depth 1
+    float pixelsPerUnit = 0.0f;                  // pixels one world unit spans at depth 1
 
     // The radius in pixels of the outline of a sphere of `radius` about `centre`, seen from the camera:
     // radius / sqrt(depth² - radius²) times pixelsPerUnit. Negative for a sphere behind the camera's plane

@@ -551,6 +551,15 @@ TEST_F(RenderPixelTest, DeformedRoundMeshesAreDrawnFromTheVersionFitForTheirDefo
         EXPECT_EQ(renderer_->LastStats().triangles, c.triangles);
         scene_.DestroyImmediate(&ball.GetObject());
     }
+    // a ball around the camera has no outline to judge by, and is deformed whole
+    MeshRenderer& around = Add("Sphere", "Unlit", {0, 0, 0.5f}, 6.0f);
+    Deformable& host = around.GetObject().AddComponent<Deformable>();
+    Object& squash = scene_.CreateObject("Squash and Stretch", &around.GetTransform());
+    host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());
+    squash.GetComponent<SquashStretchDeformer>()->SetFactor(-0.45f);
+    RenderFrame();
+    EXPECT_EQ(renderer_->LastStats().triangles,
+              static_cast<int>(Mesh::Builtin("Sphere")->indices.size() / 3));
 }
 
 }  // namespace
