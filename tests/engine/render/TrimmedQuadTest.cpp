@@ -1,0 +1,72 @@
+#include "engine/render/TrimmedQuad.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RenderTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+// 16 × 16, clear but for a hard-edged white disc off the centre: the texels at its edge are wholly
+// opaque, so a trim that cut into the half texel that filtering reads beyond them would show.
+std::shared_ptr<Texture> DiscTexture() {
+    constexpr int kSide = 16;
+    std::vector<uint8_t> rgba(kSide * kSide * 4, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            uint8_t* p = &rgba[(y * kSide + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            const float dx = static_cast<float>(x) - 10.0f, dy = static_cast<float>(y) - 5.0f;
+            p[3] = dx * dx + dy * dy <= 3.5f * 3.5f ? 255 : 0;
+        }
+    return std::make_shared<Texture>(kSide, kSide, std::move(rgba));
+}
+
+float Area(const Mesh& m) {
+    float area = 0.0f;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const glm::vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                        c = m.vertices[m.indices[i + 2]].position;
+        area += 0.5f * glm::length(glm::cross(b - a, c - a));
+    }
+    return area;
+}
+
+class TrimmedQuadTest : public OffscreenScene {};
+
+// Blended over the scene, the trimmed quad leaves every pixel as the whole quad leaves it, over much
+// less of the screen.
+TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuad) {
+    const auto texture = DiscTexture();
+    MeshRenderer& quad = Add("Quad", "Unlit", {0, 0, 1.5f}, 1.0f);
+    quad.GetTransform().SetEulerAngles({-90, 0, 0});  // facing the camera
+    Material& m = quad.GetMaterial();
+    m.SetFloat("_Transparent", 1.0f);
+    m.SetTexture("_MainTex", texture);
+    RenderFrame();
+    const std::vector<uint8_t> whole = target_->ReadPixels();
+    size_t lit = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) lit += whole[i] > 0 ? 1 : 0;
+    ASSERT_GT(lit, 200u);  // the disc shows
+
+    const auto trimmed = TrimmedQuad(*texture);
+    ASSERT_NE(trimmed, nullptr);
+    quad.SetMesh(trimmed);
+    RenderFrame();
+    EXPECT_EQ(target_->ReadPixels(), whole);
+    EXPECT_LT(Area(*trimmed), 0.3f);
+}
+
+TEST_F(TrimmedQuadTest, AWhollyOpaqueTextureKeepsTheQuadAndAClearOneHasNone) {
+    const auto opaque = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+    const auto trimmed = TrimmedQuad(*opaque);
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_NEAR(Area(*trimmed), 1.0f, 1e-5f);
+    EXPECT_EQ(TrimmedQuad(Texture(4, 4, std::vector<uint8_t>(4 * 4 * 4, 0))), nullptr);
+    EXPECT_EQ(TrimmedQuad(*Texture::SingleChannel(4, 4, std::vector<uint8_t>(16, 255))), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::test
