@@ -26,7 +26,8 @@ std::vector<glm::vec2> Clip(const std::vector<glm::vec2>& poly, glm::vec2 dir, f
         const glm::vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
         const float da = glm::dot(a, dir) - reach, db = glm::dot(b, dir) - reach;
         if (da <= 0.0f) out.push_back(a);
-        if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f)) out.push_back(a + (b - a) * (da / (da - db)));
+        if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f))
+            out.push_back(a + (b - a) * (da / (da - db)));
     }
     return out;
 }
@@ -57,10 +58,14 @@ std::shared_ptr<Mesh> TrimmedQuad(const Texture& texture) {
         for (int x = 0; x < w; ++x) {
             if (pixels[(static_cast<size_t>(y) * w + x) * 4 + 3] == 0) continue;
             any = true;
-            // linear filtering reads a texel up to a texel's width from its centre: half a texel past its edges
-            const float u0 = (static_cast<float>(x) - 0.5f) / w - 0.5f, u1 = (static_cast<float>(x) + 1.5f) / w - 0.5f;
-            const float v0 = (static_cast<float>(y) - 0.5f) / h - 0.5f, v1 = (static_cast<float>(y) + 1.5f) / h - 0.5f;
-            for (const glm::vec2 c : {glm::vec2(u0, v0), glm::vec2(u1, v0), glm::vec2(u1, v1), glm::vec2(u0, v1)})
+            // linear filtering reads a texel up to a texel's width from its centre: half a texel past its
+            // edges
+            const float u0 = (static_cast<float>(x) - 0.5f) / w - 0.5f,
+                        u1 = (static_cast<float>(x) + 1.5f) / w - 0.5f;
+            const float v0 = (static_cast<float>(y) - 0.5f) / h - 0.5f,
+                        v1 = (static_cast<float>(y) + 1.5f) / h - 0.5f;
+            for (const glm::vec2 c :
+                 {glm::vec2(u0, v0), glm::vec2(u1, v0), glm::vec2(u1, v1), glm::vec2(u0, v1)})
                 for (int k = 0; k < 8; ++k) reach[k] = std::max(reach[k], glm::dot(c, dirs[k]));
         }
     if (!any) return nullptr;
@@ -77,7 +82,9 @@ std::shared_ptr<Mesh> TrimmedQuad(const Texture& texture) {
     const size_t n = corners.size();
     std::vector<std::vector<float>> cost(n, std::vector<float>(n, 0.0f));
     std::vector<std::vector<size_t>> split(n, std::vector<size_t>(n, 0));
-    auto chord = [&](size_t a, size_t b) { return b == a + 1 || (a == 0 && b == n - 1) ? 0.0f : glm::distance(corners[a], corners[b]); };
+    auto chord = [&](size_t a, size_t b) {
+        return b == a + 1 || (a == 0 && b == n - 1) ? 0.0f : glm::distance(corners[a], corners[b]);
+    };
     for (size_t len = 2; len < n; ++len)
         for (size_t i = 0; i + len < n; ++i) {
             const size_t j = i + len;
@@ -91,7 +98,8 @@ std::shared_ptr<Mesh> TrimmedQuad(const Texture& texture) {
             }
         }
     auto m = std::make_shared<Mesh>();
-    for (const glm::vec2 p : corners) m->vertices.push_back({{p.x, 0.0f, p.y}, {0, 1, 0}, p + glm::vec2(0.5f)});
+    for (const glm::vec2 p : corners)
+        m->vertices.push_back({{p.x, 0.0f, p.y}, {0, 1, 0}, p + glm::vec2(0.5f)});
     Triangulate(0, n - 1, split, m->indices);
     m->MarkChanged();
     return m;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/render/PipelineStatistics.h"
 
 namespace engine::test {
 namespace {
@@ -36,16 +37,27 @@ float Area(const Mesh& m) {
 
 class TrimmedQuadTest : public OffscreenScene {};
 
-// Blended over the scene, the trimmed quad leaves every pixel as the whole quad leaves it, over much
-// less of the screen.
-TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuad) {
+// Blended over the scene, the trimmed quad leaves every pixel as the whole quad leaves it, and shades
+// much less of the screen.
+TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuadForFewerFragments) {
+    if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
+    PipelineStatistics stats;
+    auto shaded = [&] {
+        stats.Begin();
+        RenderFrame();
+        stats.End();
+        return stats.FragmentShaderInvocations();
+    };
     const auto texture = DiscTexture();
     MeshRenderer& quad = Add("Quad", "Unlit", {0, 0, 1.5f}, 1.0f);
     quad.GetTransform().SetEulerAngles({-90, 0, 0});  // facing the camera
     Material& m = quad.GetMaterial();
     m.SetFloat("_Transparent", 1.0f);
     m.SetTexture("_MainTex", texture);
-    RenderFrame();
+    quad.SetEnabled(false);
+    const uint64_t bare = shaded();
+    quad.SetEnabled(true);
+    const uint64_t wholeShaded = shaded() - bare;
     const std::vector<uint8_t> whole = target_->ReadPixels();
     size_t lit = 0;
     for (size_t i = 0; i < whole.size(); i += 4) lit += whole[i] > 0 ? 1 : 0;
@@ -54,9 +66,10 @@ TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuad) {
     const auto trimmed = TrimmedQuad(*texture);
     ASSERT_NE(trimmed, nullptr);
     quad.SetMesh(trimmed);
-    RenderFrame();
+    const uint64_t trimmedShaded = shaded() - bare;
     EXPECT_EQ(target_->ReadPixels(), whole);
     EXPECT_LT(Area(*trimmed), 0.3f);
+    EXPECT_LT(trimmedShaded, wholeShaded / 2);
 }
 
 TEST_F(TrimmedQuadTest, AWhollyOpaqueTextureKeepsTheQuadAndAClearOneHasNone) {
