@@ -10,8 +10,9 @@
 namespace engine::test {
 namespace {
 
-// 16 × 16, clear but for a hard-edged white disc off the centre: the texels at its edge are wholly
-// opaque, so a trim that cut into the half texel that filtering reads beyond them would show.
+// 16 × 16, clear but for a hard-edged white disc off the centre and one faint texel far from it: the
+// texels at the disc's edge are wholly opaque, so a trim that cut into the half texel that filtering
+// reads beyond them would show, as would one that left out the faintest texel.
 std::shared_ptr<Texture> DiscTexture() {
     constexpr int kSide = 16;
     std::vector<uint8_t> rgba(kSide * kSide * 4, 0);
@@ -20,7 +21,7 @@ std::shared_ptr<Texture> DiscTexture() {
             uint8_t* p = &rgba[(y * kSide + x) * 4];
             p[0] = p[1] = p[2] = 255;
             const float dx = static_cast<float>(x) - 10.0f, dy = static_cast<float>(y) - 5.0f;
-            p[3] = dx * dx + dy * dy <= 3.5f * 3.5f ? 255 : 0;
+            p[3] = dx * dx + dy * dy <= 3.5f * 3.5f ? 255 : x == 13 && y == 9 ? 1 : 0;
         }
     return std::make_shared<Texture>(kSide, kSide, std::move(rgba));
 }
@@ -70,6 +71,18 @@ TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuadForFewerFragments) {
     EXPECT_EQ(target_->ReadPixels(), whole);
     EXPECT_LT(Area(*trimmed), 0.3f);
     EXPECT_LT(trimmedShaded, wholeShaded / 2);
+
+    // its triangles meet along the shortest inner edges, where blocks of pixels are shaded for both: fewer
+    // fragments than a fan of the same corners
+    auto fan = std::make_shared<Mesh>();
+    fan->vertices = trimmed->vertices;
+    for (uint32_t i = 1; i + 1 < fan->vertices.size(); ++i)
+        fan->indices.insert(fan->indices.end(), {0u, i + 1, i});
+    fan->MarkChanged();
+    quad.SetMesh(fan);
+    const uint64_t fanShaded = shaded() - bare;
+    EXPECT_EQ(target_->ReadPixels(), whole);
+    EXPECT_LT(trimmedShaded, fanShaded);
 }
 
 TEST_F(TrimmedQuadTest, AWhollyOpaqueTextureKeepsTheQuadAndAClearOneHasNone) {
@@ -77,6 +90,12 @@ TEST_F(TrimmedQuadTest, AWhollyOpaqueTextureKeepsTheQuadAndAClearOneHasNone) {
     const auto trimmed = TrimmedQuad(*opaque);
     ASSERT_NE(trimmed, nullptr);
     EXPECT_NEAR(Area(*trimmed), 1.0f, 1e-5f);
+    // one opaque texel in a corner: the square over it and the half texel beyond, cut off at the quad's edges
+    std::vector<uint8_t> corner(4 * 4 * 4, 0);
+    corner[3] = 255;
+    const auto cornerTrim = TrimmedQuad(Texture(4, 4, corner));
+    ASSERT_NE(cornerTrim, nullptr);
+    EXPECT_NEAR(Area(*cornerTrim), (1.5f / 4) * (1.5f / 4), 1e-5f);
     EXPECT_EQ(TrimmedQuad(Texture(4, 4, std::vector<uint8_t>(4 * 4 * 4, 0))), nullptr);
     EXPECT_EQ(TrimmedQuad(*Texture::SingleChannel(4, 4, std::vector<uint8_t>(16, 255))), nullptr);
 }
