@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/render/ConvexTriangles.h"
+
 namespace engine {
 
 namespace {
@@ -32,17 +34,6 @@ std::vector<glm::vec2> Clip(const std::vector<glm::vec2>& poly, glm::vec2 dir, f
     return out;
 }
 
-// Triangles of a convex polygon (counter-clockwise) whose inner edges are together the shortest: a
-// rasteriser shades the blocks along each edge for both triangles that share it.
-void Triangulate(size_t i, size_t j, const std::vector<std::vector<size_t>>& split,
-                 std::vector<uint32_t>& out) {
-    if (j < i + 2) return;
-    const size_t k = split[i][j];
-    // clockwise seen from above in x and z, as the quad's own triangles are wound
-    out.insert(out.end(), {static_cast<uint32_t>(i), static_cast<uint32_t>(j), static_cast<uint32_t>(k)});
-    Triangulate(i, k, split, out);
-    Triangulate(k, j, split, out);
-}
 }  // namespace
 
 std::shared_ptr<Mesh> TrimmedQuad(const Texture& texture) {
@@ -78,29 +69,13 @@ std::shared_ptr<Mesh> TrimmedQuad(const Texture& texture) {
     while (corners.size() > 1 && glm::distance(corners.front(), corners.back()) <= 1e-6f) corners.pop_back();
     if (corners.size() < 3) return nullptr;
 
-    // the shortest inner edges, by the usual table over the polygon's runs of corners
-    const size_t n = corners.size();
-    std::vector<std::vector<float>> cost(n, std::vector<float>(n, 0.0f));
-    std::vector<std::vector<size_t>> split(n, std::vector<size_t>(n, 0));
-    auto chord = [&](size_t a, size_t b) {
-        return b == a + 1 || (a == 0 && b == n - 1) ? 0.0f : glm::distance(corners[a], corners[b]);
-    };
-    for (size_t len = 2; len < n; ++len)
-        for (size_t i = 0; i + len < n; ++i) {
-            const size_t j = i + len;
-            cost[i][j] = std::numeric_limits<float>::infinity();
-            for (size_t k = i + 1; k < j; ++k) {
-                const float c = cost[i][k] + cost[k][j] + chord(i, k) + chord(k, j);
-                if (c < cost[i][j]) {
-                    cost[i][j] = c;
-                    split[i][j] = k;
-                }
-            }
-        }
     auto m = std::make_shared<Mesh>();
     for (const glm::vec2 p : corners)
         m->vertices.push_back({{p.x, 0.0f, p.y}, {0, 1, 0}, p + glm::vec2(0.5f)});
-    Triangulate(0, n - 1, split, m->indices);
+    // wound clockwise seen from above in x and z, as the quad's own triangles are
+    const std::vector<uint32_t> triangles = ShortestEdgeTriangles(corners);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        m->indices.insert(m->indices.end(), {triangles[t], triangles[t + 2], triangles[t + 1]});
     m->MarkChanged();
     return m;
 }

@@ -36,11 +36,24 @@ float Area(const Mesh& m) {
     return area;
 }
 
-class TrimmedQuadTest : public OffscreenScene {};
+// The polygon of `polygon`'s corners, in order and turning as the quad's own corners do, as a fan from
+// corner `from`.
+std::shared_ptr<Mesh> FanOf(const Mesh& polygon, uint32_t from) {
+    auto fan = std::make_shared<Mesh>(polygon);
+    fan->indices.clear();
+    const auto n = static_cast<uint32_t>(polygon.vertices.size());
+    for (uint32_t k = 1; k + 1 < n; ++k)
+        fan->indices.insert(fan->indices.end(), {from, (from + k + 1) % n, (from + k) % n});
+    fan->MarkChanged();
+    return fan;
+}
+
+// The flat shapes cut to draw over less: the trimmed quad and the disc.
+class FlatShapeTest : public OffscreenScene {};
 
 // Blended over the scene, the trimmed quad leaves every pixel as the whole quad leaves it, and shades
 // much less of the screen.
-TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuadForFewerFragments) {
+TEST_F(FlatShapeTest, ATrimmedQuadLeavesThePictureOfTheWholeQuadForFewerFragments) {
     if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
     PipelineStatistics stats;
     auto shaded = [&] {
@@ -71,21 +84,43 @@ TEST_F(TrimmedQuadTest, LeavesThePictureOfTheWholeQuadForFewerFragments) {
     EXPECT_EQ(target_->ReadPixels(), whole);
     EXPECT_LT(Area(*trimmed), 0.3f);
     EXPECT_LT(trimmedShaded, wholeShaded / 2);
-
-    // its triangles meet along the shortest inner edges, where blocks of pixels are shaded for both: fewer
-    // fragments than a fan of the same corners
-    auto fan = std::make_shared<Mesh>();
-    fan->vertices = trimmed->vertices;
-    for (uint32_t i = 1; i + 1 < fan->vertices.size(); ++i)
-        fan->indices.insert(fan->indices.end(), {0u, i + 1, i});
-    fan->MarkChanged();
-    quad.SetMesh(fan);
-    const uint64_t fanShaded = shaded() - bare;
-    EXPECT_EQ(target_->ReadPixels(), whole);
-    EXPECT_LT(trimmedShaded, fanShaded);
 }
 
-TEST_F(TrimmedQuadTest, AWhollyOpaqueTextureKeepsTheQuadAndAClearOneHasNone) {
+// The disc has no centre to fan from: the same picture as a fan from its centre, or from a corner of
+// its rim, for fewer fragments.
+TEST_F(FlatShapeTest, TheDiscShadesFewerFragmentsThanAFanForTheSamePicture) {
+    if (!PipelineStatistics::Supported()) GTEST_SKIP() << "no pipeline statistics on this context";
+    PipelineStatistics stats;
+    auto shaded = [&] {
+        stats.Begin();
+        RenderFrame();
+        stats.End();
+        return stats.FragmentShaderInvocations();
+    };
+    MeshRenderer& disc = Add("Disc", "Unlit", {0, 0, 1.5f}, 1.0f);
+    disc.GetTransform().SetEulerAngles({-90, 0, 0});  // facing the camera
+    disc.GetMaterial().SetColor("_Color", {0, 1, 0, 1});
+    const uint64_t discShaded = shaded();
+    const std::vector<uint8_t> picture = target_->ReadPixels();
+    ASSERT_EQ(Pixel(kWidth / 2, kHeight / 2).g, 255);
+
+    const std::shared_ptr<const Mesh> own = disc.GetMesh();
+    auto centred = std::make_shared<Mesh>(*own);
+    const auto centre = static_cast<uint32_t>(own->vertices.size());
+    centred->vertices.push_back({{0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f}});
+    centred->indices.clear();
+    for (uint32_t i = 0; i < centre; ++i)
+        centred->indices.insert(centred->indices.end(), {centre, (i + 1) % centre, i});
+    centred->MarkChanged();
+    for (const std::shared_ptr<Mesh>& fan : {centred, FanOf(*own, 0), FanOf(*own, 13)}) {
+        disc.SetMesh(fan);
+        const uint64_t fanShaded = shaded();
+        EXPECT_EQ(target_->ReadPixels(), picture);
+        EXPECT_LT(discShaded, fanShaded);
+    }
+}
+
+TEST_F(FlatShapeTest, TrimmingForAWhollyOpaqueTextureKeepsTheQuadAndForAClearOneLeavesNone) {
     const auto opaque = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
     const auto trimmed = TrimmedQuad(*opaque);
     ASSERT_NE(trimmed, nullptr);
