@@ -21,8 +21,9 @@ std::vector<uint32_t> ShortestEdgeTriangles(const std::vector<glm::vec2>& corner
     // i..j can be, not counting its own closing edge i-j
     std::vector<std::vector<float>> cost(n, std::vector<float>(n, 0.0f));
     std::vector<std::vector<size_t>> split(n, std::vector<size_t>(n, 0));
+    // an edge between neighbouring corners is the polygon's own side, not an inner one
     auto chord = [&](size_t a, size_t b) {
-        return b == a + 1 || (a == 0 && b == n - 1) ? 0.0f : glm::distance(corners[a], corners[b]);
+        return b == a + 1 ? 0.0f : glm::distance(corners[a], corners[b]);
     };
     for (size_t len = 2; len < n; ++len)
         for (size_t i = 0; i + len < n; ++i) {
