@@ -1,5 +1,6 @@
 #include "engine/render/Deformer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <nlohmann/json.hpp>
@@ -115,6 +116,14 @@ void Deformable::AddDeformer(MeshDeformer& d) {
 }
 
 void Deformable::Apply() {
+    Apply(nullptr, glm::mat4(1.0f));
+}
+
+void Deformable::Apply(const ScreenScale& screen, const glm::mat4& drawn) {
+    Apply(&screen, drawn);
+}
+
+void Deformable::Apply(const ScreenScale* screen, const glm::mat4& drawn) {
     MeshRenderer* mr = GetObject().GetComponent<MeshRenderer>();
     if (mr == nullptr) return;
     Resolve();
@@ -128,14 +137,43 @@ void Deformable::Apply() {
         mr->SetDeformedMesh(nullptr);
         return;
     }
-    if (!deformed_ || source_ != base.get() || deformed_->vertices.size() != base->vertices.size()) {
-        deformed_ = std::make_shared<Mesh>(*base);
-        source_ = base.get();
+    if (screen == nullptr || !base->HasLods()) {
+        DeformFrom(*base);
+    } else {
+        const float scale = std::max({glm::length(glm::vec3(drawn[0])), glm::length(glm::vec3(drawn[1])),
+                                      glm::length(glm::vec3(drawn[2]))});
+        // the version fit for the mesh's size on screen once the deformers have stretched it `stretch` times
+        auto fitFor = [&](float stretch) -> const Mesh& {
+            const float pixels =
+                screen->OutlineRadius(glm::vec3(drawn[3]), base->LodBoundingRadius() * scale * stretch);
+            return pixels < 0.0f ? *base : base->ForScreenRadius(pixels);
+        };
+        // the stretch changes little from frame to frame: last frame's picks the version, and should this
+        // frame's shape reach further than that version can stay true to, a finer one is deformed instead
+        const Mesh* source = &fitFor(stretch_);
+        DeformFrom(*source);
+        stretch_ = deformed_->BoundingRadius() / std::max(source->BoundingRadius(), 1e-12f);
+        if (const Mesh& finer = fitFor(stretch_); finer.indices.size() > source->indices.size()) {
+            DeformFrom(finer);
+            stretch_ = deformed_->BoundingRadius() / std::max(finer.BoundingRadius(), 1e-12f);
+        }
     }
-    deformed_->vertices = base->vertices;
+    mr->SetDeformedMesh(deformed_);
+}
+
+void Deformable::DeformFrom(const Mesh& source) {
+    if (!deformed_) {
+        deformed_ = std::make_shared<Mesh>(source);
+    } else if (source_ != &source || sourceVersion_ != source.Version()) {
+        *deformed_ = source;  // the buffers keep their room, so switching versions allocates nothing
+    } else {
+        deformed_->vertices = source.vertices;
+    }
+    source_ = &source;
+    sourceVersion_ = source.Version();
     const glm::mat4 meshToWorld = GetTransform().LocalToWorld();
     const glm::mat4 worldToMesh = glm::inverse(meshToWorld);
-    for (MeshDeformer* d : active) {
+    for (MeshDeformer* d : active_) {
         const glm::mat4 toDeformer = d->GetTransform().WorldToLocal() * meshToWorld;
         const glm::mat4 back = worldToMesh * d->GetTransform().LocalToWorld();
         // normals go through a transform by its inverse transpose, the same for every vertex
@@ -162,7 +200,6 @@ void Deformable::Apply() {
         }
     }
     deformed_->MarkChanged();
-    mr->SetDeformedMesh(deformed_);
 }
 
 }  // namespace engine

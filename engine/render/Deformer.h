@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ScreenScale.h"
 
 namespace engine {
 
@@ -77,17 +78,28 @@ public:
     void AddDeformer(MeshDeformer& d);
     const DeformerList& Deformers() const { return *deformers_; }
 
-    // Recomputes the deformed mesh and hands it to the renderer; the renderer calls this before drawing.
+    // Recomputes the deformed mesh and hands it to the renderer; the renderer calls this before drawing,
+    // telling where the mesh is drawn (`drawn`, its model matrix) and how large that looks, so that a mesh
+    // with coarser versions is deformed from the coarsest whose outline, as deformed, stays within a pixel
+    // of the full mesh's. Without a screen the full mesh is deformed.
+    void Apply(const ScreenScale& screen, const glm::mat4& drawn);
     void Apply();
     const Mesh* DeformedMesh() const { return deformed_.get(); }
 
 private:
     void Resolve();
+    void Apply(const ScreenScale* screen, const glm::mat4& drawn);
+    // Makes the deformed mesh `source` moved by the active deformers.
+    void DeformFrom(const Mesh& source);
     std::shared_ptr<DeformerList> deformers_ = std::make_shared<DeformerList>();
     std::vector<std::string> names_;
     bool resolved_ = false;
     std::shared_ptr<Mesh> deformed_;
-    const Mesh* source_ = nullptr;
+    const Mesh* source_ = nullptr;  // the mesh, or the version of it, that deformed_ was copied from
+    uint64_t sourceVersion_ = 0;
+    // How far the last deformed shape reached beyond its source's reach (a ratio of bounding radii): the
+    // first guess at how much larger than at rest the mesh looks this frame.
+    float stretch_ = 1.0f;
     std::vector<MeshDeformer*> active_;  // the deformers that change the mesh this frame
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/render/ConvexTriangles.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -355,14 +356,16 @@ std::shared_ptr<Mesh> Mesh::Quad() {
 
 std::shared_ptr<Mesh> Mesh::Disc(int segments) {
     auto m = std::make_shared<Mesh>();
-    m->vertices.push_back({{0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f}});
-    for (int s = 0; s <= segments; ++s) {
+    std::vector<glm::vec2> rim;
+    for (int s = 0; s < segments; ++s) {
         const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
-        const float c = std::cos(a), sn = std::sin(a);
-        m->vertices.push_back({{0.5f * c, 0, 0.5f * sn}, {0, 1, 0}, {0.5f + 0.5f * c, 0.5f + 0.5f * sn}});
+        rim.push_back(0.5f * glm::vec2(std::cos(a), std::sin(a)));
+        m->vertices.push_back({{rim.back().x, 0, rim.back().y}, {0, 1, 0}, rim.back() + glm::vec2(0.5f)});
     }
-    for (uint32_t s = 1; s <= static_cast<uint32_t>(segments); ++s)
-        m->indices.insert(m->indices.end(), {0, s + 1, s});
+    // no centre to fan from: a fan shades the blocks at its centre once for every triangle
+    const std::vector<uint32_t> triangles = ShortestEdgeTriangles(rim);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)  // the rim turns the other way seen from above
+        m->indices.insert(m->indices.end(), {triangles[t], triangles[t + 2], triangles[t + 1]});
     m->MarkChanged();
     return m;
 }

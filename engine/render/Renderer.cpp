@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ScreenScale.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/ViewFrustum.h"
 
@@ -289,7 +290,7 @@ bool Renderer::ClearTarget(Scene& scene, const Camera* cam) {
     return skyCovers;
 }
 
-// The camera, the fog and the light for the frame's programs; deformable meshes take this frame's shape.
+// The camera, the fog and the light for the frame's programs.
 Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm::ivec2 size, bool skyCovers) {
     const RenderSettings& rs = scene.Service<RenderSettings>();
     const glm::mat4 view = cam.ViewMatrix();
@@ -309,8 +310,6 @@ Renderer::ListingView Renderer::SetUpFrame(Scene& scene, const Camera& cam, glm:
             if (auto* light = dynamic_cast<Light*>(comp.get())) {
                 lightDir = light->Direction();
                 lightColor = light->color * light->intensity;
-            } else if (auto* host = dynamic_cast<Deformable*>(comp.get())) {
-                host->Apply();
             }
         }
     });
@@ -338,8 +337,13 @@ void Renderer::CollectDraws(Scene& scene, const ListingView& view) {
     transparent_.clear();
     occluderCount_ = 0;
     const DrawPoses& poses = scene.Service<DrawPoses>();
+    const ScreenScale screen{frame_.cameraPos, frame_.cameraForward, view.pixelsPerUnit};
     scene.ForEachObject([&](Object& o) {
         if (!o.ActiveInHierarchy()) return;
+        // deformable meshes take this frame's shape, from the version of the mesh fit for their size
+        o.ForEachComponent<Deformable>([&](Deformable& host) {
+            if (host.Enabled()) host.Apply(screen, poses.DrawMatrix(o));
+        });
         o.ForEachComponent<MeshRenderer>([&](MeshRenderer& mr) {
             if (!mr.Enabled() || mr.DrawnMesh() == nullptr) return;
             // objects moved by physics steps are drawn between their last two step poses
@@ -359,12 +363,8 @@ void Renderer::CollectRenderer(MeshRenderer& mr, const glm::mat4& model, const L
                                   glm::length(glm::vec3(model[2]))});
     const float depth = glm::dot(glm::vec3(model[3]) - camPos, frame_.cameraForward);
     const float reach = mesh->BoundingRadius() * scale;
-    // a sphere about the object, seen from the camera, has an outline of radius / sqrt(depth² - radius²)
-    // times pixelsPerUnit; a sphere holding the camera has none
-    auto outline = [&](float radius) {
-        const float seen = depth * depth - radius * radius;
-        return depth > 0.0f && seen > 1e-6f ? radius * view.pixelsPerUnit / std::sqrt(seen) : -1.0f;
-    };
+    const ScreenScale screen{camPos, frame_.cameraForward, view.pixelsPerUnit};
+    auto outline = [&](float radius) { return screen.OutlineRadius(glm::vec3(model[3]), radius); };
     const float reachOnScreen = outline(reach);
     const float pixels = depth + reach <= 0.0f  ? 0.0f   // wholly behind the camera
                          : reachOnScreen < 0.0f ? 1e30f  // all around it

@@ -6,7 +6,10 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TrimmedQuad.h"
 
 void BallShadow::Load(const nlohmann::json& props) {
     restHeight = props.value("restHeight", restHeight);
@@ -16,8 +19,15 @@ void BallShadow::Load(const nlohmann::json& props) {
 }
 
 void BallShadow::Start() {
-    if (auto* renderer = GetObject().GetComponent<engine::MeshRenderer>())
-        if (renderer->SharedMaterial(0)) baseAlpha = renderer->SharedMaterial(0)->GetColor("_Color").a;
+    auto* renderer = GetObject().GetComponent<engine::MeshRenderer>();
+    if (renderer == nullptr || !renderer->SharedMaterial(0)) return;
+    const engine::Material& material = *renderer->SharedMaterial(0);
+    baseAlpha = material.GetColor("_Color").a;
+    // the soft round shadow leaves its square's corners clear: drawn over only what can show, the same
+    // picture costs a fraction less to shade
+    if (const auto texture = material.GetTexture("_MainTex");
+        texture && renderer->GetMesh() == engine::Mesh::Builtin("Quad"))
+        if (auto trimmed = engine::TrimmedQuad(*texture)) renderer->SetMesh(std::move(trimmed));
 }
 
 float BallShadow::Rise(float y) const {

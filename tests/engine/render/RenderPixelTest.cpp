@@ -505,7 +505,7 @@ TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     RenderFrame();
     EXPECT_LT(renderer_->LastStats().triangles, near / 4);
 
-    // a squashed ball far off is still drawn squashed, not from an undeformed coarser version
+    // a squashed ball far off is still drawn squashed, and from a coarse version of its mesh
     scene_.DestroyImmediate(&ring.GetObject());
     MeshRenderer& ball = Add("Sphere", "Unlit", {0, 0, 400}, 5.0f);
     Deformable& host = ball.GetObject().AddComponent<Deformable>();
@@ -515,12 +515,51 @@ TEST_F(RenderPixelTest, FarRoundMeshesAreDrawnCoarserUnlessDeformed) {
     RenderFrame();
     ASSERT_NE(host.DeformedMesh(), nullptr);
     EXPECT_EQ(renderer_->LastStats().triangles, static_cast<int>(host.DeformedMesh()->indices.size() / 3));
+    EXPECT_LT(host.DeformedMesh()->indices.size(), Mesh::Builtin("Sphere")->indices.size() / 4);
+    EXPECT_LT(host.DeformedMesh()->BoundsMax().y, 0.5f * 0.75f);
     // each frame deforms the mesh from its rest shape once, so an unchanged frame gives the same shape
     const std::vector<Vertex> first = host.DeformedMesh()->vertices;
     RenderFrame();
     ASSERT_EQ(host.DeformedMesh()->vertices.size(), first.size());
     for (size_t i = 0; i < first.size(); i += 37)
         EXPECT_EQ(host.DeformedMesh()->vertices[i].position, first[i].position);
+}
+
+// A ball whose resting outline would be 45 pixels across its radius is drawn, at rest, from the 16 × 12
+// version, true to 52 pixels. Deformers that stretch it beyond that need the next, 24 × 16, from the first
+// frame on; one that keeps it within does not.
+TEST_F(RenderPixelTest, DeformedRoundMeshesAreDrawnFromTheVersionFitForTheirDeformedSize) {
+    const float pixelsPerUnit = 0.5f * kHeight / std::tan(glm::radians(camera_->fieldOfView) / 2.0f);
+    constexpr float kRadius = 1.0f, kPixels = 45.0f;
+    const float depth = kRadius * std::sqrt(1.0f + (pixelsPerUnit / kPixels) * (pixelsPerUnit / kPixels));
+    const int coarse = static_cast<int>(Mesh::Sphere(16, 12)->indices.size() / 3);
+    const int finer = static_cast<int>(Mesh::Sphere(24, 16)->indices.size() / 3);
+    struct Case {
+        float factor;
+        int triangles;
+    };
+    for (const Case c : {Case{0.0f, coarse}, Case{0.015f, coarse}, Case{-0.45f, finer}, Case{0.3f, finer}}) {
+        SCOPED_TRACE(c.factor);
+        MeshRenderer& ball = Add("Sphere", "Unlit", {0, 0, depth}, 2.0f * kRadius);
+        Deformable& host = ball.GetObject().AddComponent<Deformable>();
+        Object& squash = scene_.CreateObject("Squash and Stretch", &ball.GetTransform());
+        host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());
+        squash.GetComponent<SquashStretchDeformer>()->SetFactor(c.factor);
+        RenderFrame();
+        EXPECT_EQ(renderer_->LastStats().triangles, c.triangles);
+        RenderFrame();
+        EXPECT_EQ(renderer_->LastStats().triangles, c.triangles);
+        scene_.DestroyImmediate(&ball.GetObject());
+    }
+    // a ball around the camera has no outline to judge by, and is deformed whole
+    MeshRenderer& around = Add("Sphere", "Unlit", {0, 0, 0.5f}, 6.0f);
+    Deformable& host = around.GetObject().AddComponent<Deformable>();
+    Object& squash = scene_.CreateObject("Squash and Stretch", &around.GetTransform());
+    host.AddDeformer(squash.AddComponent<SquashStretchDeformer>());
+    squash.GetComponent<SquashStretchDeformer>()->SetFactor(-0.45f);
+    RenderFrame();
+    EXPECT_EQ(renderer_->LastStats().triangles,
+              static_cast<int>(Mesh::Builtin("Sphere")->indices.size() / 3));
 }
 
 }  // namespace

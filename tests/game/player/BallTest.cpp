@@ -6,6 +6,7 @@
 #include "engine/physics/ColliderShapes.h"
 #include "engine/render/Deformer.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/ResourceLoader.h"
 #include "game/fx/AudioManager.h"
@@ -244,6 +245,16 @@ TEST_F(JellyBall, ItsShadowStaysOnTheTrackUnderItAndFadesAsItRises) {
     EXPECT_LT(highSize, 0.8f * lowSize);
     EXPECT_GT(lowAlpha, 0.4f);
     EXPECT_LT(highAlpha, 0.6f * lowAlpha);
+}
+
+// Its square's corners are clear in the soft round texture, so they are left out of what is drawn.
+TEST_F(JellyBall, ItsShadowIsDrawnOnlyWhereItsRoundTextureShows) {
+    Launch();
+    auto* renderer = Ball().GetTransform().Find("Shadow")->GetObject().GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer->GetMesh(), nullptr);
+    EXPECT_NE(renderer->GetMesh(), engine::Mesh::Builtin("Quad"));
+    for (const engine::Vertex& v : renderer->GetMesh()->vertices)
+        EXPECT_LT(glm::length(glm::vec2(v.position.x, v.position.z)), 0.6f);
 }
 
 TEST_F(JellyBall, TubeHalvesRecolourTheBallEveryTimeTheyAlternate) {
