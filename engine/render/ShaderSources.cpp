@@ -211,23 +211,19 @@ const float kTurn = 6.2831853;
 float AroundY(vec3 p) {
     return fract(atan(p.z, p.x) / kTurn + 1.0);
 }
-// The first point of a torus lying in the XZ plane on the ray o + t d from outside it. A
+// The first point of a torus lying in the XZ plane on the ray o + t d, o + d being a point of its band. A
 // point's nearest centre-line point fixes the sphere of the tube's radius it lies on; the ray meets that
-// sphere nearer the torus's own surface each time, which it reaches within six steps for every view the
-// torus is traced from (see TracedShape::minAxisCosine).
+// sphere nearer the torus's own surface each time. Started from the band's own point, beside the centre
+// line, three steps find it to well within a pixel for every view the torus is traced from (see
+// TracedShape::minAxisCosine).
 bool TraceTorus(vec3 o, vec3 d, out float t, out vec3 normal, out vec2 uv) {
     float major = uTraced.y, minor = uTraced.z;
     float dd = dot(d, d);
-    // from where the ray enters both the torus's slab and its outer cylinder, already close to its surface
-    t = 0.0;
-    if (d.y != 0.0) t = max(t, ((d.y < 0.0 ? minor : -minor) - o.y) / d.y);
-    float a = dot(d.xz, d.xz), b = dot(o.xz, d.xz);
-    float reach = b * b - a * (dot(o.xz, o.xz) - (major + minor) * (major + minor));
-    if (a > 0.0 && reach > 0.0) t = max(t, (-b - sqrt(reach)) / a);
+    // from the band's own point, which lies beside the centre line near the surface's point
+    vec3 p = o + d;
     bool hit = false;
     vec3 centre = vec3(0.0);
-    for (int i = 0; i < 6; ++i) {
-        vec3 p = o + t * d;
+    for (int i = 0; i < 3; ++i) {
         centre = vec3(p.x, 0.0, p.z) * (major * inversesqrt(max(dot(p.xz, p.xz), 1e-12)));
         vec3 oc = o - centre;
         float along = dot(oc, d);
@@ -235,8 +231,8 @@ bool TraceTorus(vec3 o, vec3 d, out float t, out vec3 normal, out vec2 uv) {
         hit = disc >= 0.0;
         // where it meets the sphere, or where it passes nearest it
         t = (-along - sqrt(max(disc, 0.0))) / dd;
+        p = o + t * d;
     }
-    vec3 p = o + t * d;
     centre = vec3(p.x, 0.0, p.z) * (major * inversesqrt(max(dot(p.xz, p.xz), 1e-12)));
     normal = (p - centre) / minor;
     // Mesh::Torus goes round the tube from its outer edge, through the bottom, the inside and the top
